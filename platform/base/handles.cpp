@@ -1,4 +1,5 @@
 #include "handles.h"
+#include "wintypes.h"
 
 #include <atomic>
 #include <mutex>
@@ -71,3 +72,9 @@ std::size_t Handles::LiveCount(HandleKind kind) {
 }
 
 }  // namespace platform
+
+namespace {
+thread_local DWORD t_lastError = 0;
+}
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD code) { t_lastError = code; }

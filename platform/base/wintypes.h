@@ -111,3 +111,7 @@ constexpr LPARAM MakePointLParam(int x, int y) { return MAKELPARAM(WORD(SHORT(x)
 // Resource identifiers given as small integers (cursors, stock icons).
 inline LPCWSTR MAKEINTRESOURCEW(std::uintptr_t id) { return reinterpret_cast<LPCWSTR>(id); }
 inline bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
+
+// Thread-local last error, as the platform keeps it.
+DWORD GetLastError();
+void SetLastError(DWORD code);
