@@ -177,12 +177,43 @@ CString CString::Tokenize(const char16_t* delims, int& pos) const {
   return CString(s_.substr(start, end - start));
 }
 
+// Case mapping for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic,
+// independent of the process locale (which is "C" unless a program sets it).
+static char16_t LowerOf(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
+  if (c < 0xC0) return c;
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+      (c >= 0x410 && c <= 0x42F))
+    return char16_t(c + 32);
+  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x178) {
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? (c & 1) : !(c & 1)) return char16_t(c + 1);
+  }
+  if (c == 0x178) return 0xFF;
+  return c;
+}
+static char16_t UpperOf(char16_t c) {
+  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
+  if (c < 0xE0) return c;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
+      (c >= 0x430 && c <= 0x44F))
+    return char16_t(c - 32);
+  if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? !(c & 1) : (c & 1)) return char16_t(c - 1);
+  }
+  return c;
+}
+
 CString& CString::MakeLower() {
-  for (auto& c : s_) c = char16_t(std::towlower(c));
+  for (auto& c : s_) c = LowerOf(c);
   return *this;
 }
 CString& CString::MakeUpper() {
-  for (auto& c : s_) c = char16_t(std::towupper(c));
+  for (auto& c : s_) c = UpperOf(c);
   return *this;
 }
 CString& CString::MakeReverse() { s_.assign(s_.rbegin(), s_.rend()); return *this; }

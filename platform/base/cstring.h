@@ -88,7 +88,7 @@ class CString {
   CString SpanExcluding(const char16_t* set) const;
   CString Tokenize(const char16_t* delims, int& pos) const;
 
-  CString& MakeLower();  // ASCII and Latin letters through towlower's rules
+  CString& MakeLower();  // ASCII, Latin-1/Extended-A, Greek, Cyrillic; no locale
   CString& MakeUpper();
   CString& MakeReverse();
   CString& Trim();

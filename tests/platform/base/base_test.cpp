@@ -139,3 +139,16 @@ TEST(CRect, GeometryTable) {
   EXPECT_EQ(GET_X_LPARAM(MakePointLParam(-5, 7)), -5);
   EXPECT_EQ(GET_Y_LPARAM(MakePointLParam(-5, 7)), 7);
 }
+
+TEST(CStringCase, LettersBeyondAsciiFoldWithoutALocale) {
+  struct Case {
+    const char16_t* upper;
+    const char16_t* lower;
+  } cases[] = {{u"ÉCOLE", u"école"}, {u"ПРИВЕТ ЁЖ", u"привет ёж"}, {u"ΩΣ", u"ωσ"},
+               {u"ŁÓDŹ", u"łódź"},   {u"ČEŠĹ", u"češĺ"},           {u"×÷1", u"×÷1"}};
+  for (const Case& c : cases) {
+    CString s(c.upper);
+    EXPECT_EQ(s.MakeLower(), CString(c.lower));
+    EXPECT_EQ(s.MakeUpper(), CString(c.upper));
+  }
+}
