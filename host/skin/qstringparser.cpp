@@ -28,7 +28,7 @@ void CQStringParser::SetText(const CString& text) {
       }
     }
     while (i < s.size() && (delimiter_ == 0 || s[i] != delimiter_)) field += s[i++];
-    fields_.emplace_back(std::move(field));
+    fields_.emplace_back(field);  // a copy: GCC 12 misjudges the moved-from string
     field.clear();
     if (i >= s.size()) break;
     ++i;  // the delimiter; a delimiter at the very end leaves one empty field

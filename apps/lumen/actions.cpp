@@ -1,0 +1,155 @@
+#include "apps/lumen/actions.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+#include "platform/base/winconst.h"
+
+namespace lumen {
+namespace {
+
+std::string Trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+bool ToInt(const std::string& s, int& v) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool IEquals(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+struct NamedKey {
+  const char* name;
+  UINT vk;
+};
+constexpr NamedKey kKeys[] = {
+    {"Return", VK_RETURN}, {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},
+    {"Space", VK_SPACE},   {"Back", VK_BACK},    {"Delete", VK_DELETE}, {"Insert", VK_INSERT},
+    {"Up", VK_UP},         {"Down", VK_DOWN},    {"Left", VK_LEFT},     {"Right", VK_RIGHT},
+    {"Home", VK_HOME},     {"End", VK_END},      {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},
+};
+
+}  // namespace
+
+bool ParseKeyName(const std::string& name, KeyChord& out) {
+  KeyChord k;
+  std::string rest = name;
+  for (;;) {
+    auto plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 == rest.size()) break;
+    std::string mod = rest.substr(0, plus);
+    if (IEquals(mod, "ctrl")) k.ctrl = true;
+    else if (IEquals(mod, "shift")) k.shift = true;
+    else if (IEquals(mod, "alt")) k.alt = true;
+    else return false;
+    rest = rest.substr(plus + 1);
+  }
+  if (rest.size() == 1) {
+    unsigned char c = static_cast<unsigned char>(rest[0]);
+    if (std::isalpha(c)) k.vk = UINT(std::toupper(c));
+    else if (std::isdigit(c)) k.vk = UINT(c);
+    else return false;
+  } else if ((rest[0] == 'F' || rest[0] == 'f') && rest.size() <= 3) {
+    int n = 0;
+    if (!ToInt(rest.substr(1), n) || n < 1 || n > 12) return false;
+    k.vk = UINT(VK_F1 + n - 1);
+  } else {
+    for (const NamedKey& nk : kKeys)
+      if (IEquals(rest, nk.name)) k.vk = nk.vk;
+    if (!k.vk) return false;
+  }
+  out = k;
+  return true;
+}
+
+bool ParseActions(const std::string& text, const std::string& fileName, std::vector<Action>& out,
+                  std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& msg) {
+    error = fileName + ":" + std::to_string(lineNo) + ": " + msg;
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t sp = line.find_first_of(" \t");
+    std::string verb = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
+    std::vector<std::string> args;
+    {
+      std::istringstream ws(rest);
+      std::string w;
+      while (ws >> w) args.push_back(w);
+    }
+    Action a;
+    a.line = lineNo;
+    a.source = line;
+    auto point = [&](std::size_t from) {
+      return args.size() >= from + 2 && ToInt(args[from], a.x) && ToInt(args[from + 1], a.y);
+    };
+    auto button = [&](std::size_t at) {
+      if (args.size() <= at) return true;
+      if (args.size() > at + 1) return false;
+      if (args[at] == "left") return true;
+      if (args[at] == "right") return (a.right = true);
+      return false;
+    };
+    if (verb == "move" || verb == "dblclick") {
+      a.kind = verb == "move" ? ActionKind::Move : ActionKind::DblClick;
+      if (!point(0) || args.size() != 2) return fail(verb + " needs X Y");
+    } else if (verb == "down" || verb == "up" || verb == "click") {
+      a.kind = verb == "down" ? ActionKind::Down : verb == "up" ? ActionKind::Up : ActionKind::Click;
+      if (!point(0) || !button(2)) return fail(verb + " needs X Y [left|right]");
+    } else if (verb == "wheel") {
+      a.kind = ActionKind::Wheel;
+      if (!point(0) || args.size() != 3 || !ToInt(args[2], a.delta)) return fail("wheel needs X Y DELTA");
+    } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+      a.kind = verb == "key" ? ActionKind::Key : verb == "keydown" ? ActionKind::KeyDown : ActionKind::KeyUp;
+      if (args.size() != 1 || !ParseKeyName(args[0], a.key)) return fail("unknown key '" + rest + "'");
+    } else if (verb == "type") {
+      a.kind = ActionKind::Type;
+      // The rest of the line exactly, inner spaces included.
+      a.text = sp == std::string::npos ? "" : raw.substr(raw.find_first_not_of(" \t") + verb.size() + 1);
+    } else if (verb == "wait") {
+      a.kind = ActionKind::Wait;
+      if (args.size() != 1 || !ToInt(args[0], a.ms) || a.ms < 0) return fail("wait needs MS");
+    } else if (verb == "eval" || verb == "expect") {
+      a.kind = verb == "eval" ? ActionKind::Eval : ActionKind::Expect;
+      if (rest.empty()) return fail(verb + " needs a script");
+      a.text = rest;
+    } else if (verb == "shot") {
+      a.kind = ActionKind::Shot;
+      if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "screen"))
+        return fail("shot needs FILE [screen]");
+      a.text = args[0];
+      a.screen = args.size() == 2;
+    } else if (verb == "drop") {
+      a.kind = ActionKind::Drop;
+      if (!point(0) || args.size() < 3) return fail("drop needs X Y PATH...");
+      a.paths.assign(args.begin() + 2, args.end());
+    } else {
+      return fail("unknown action '" + verb + "'");
+    }
+    out.push_back(std::move(a));
+  }
+  return true;
+}
+
+}  // namespace lumen

@@ -1,0 +1,211 @@
+#include "apps/lumen/runner.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+
+#include "host/document/luwindow.h"
+#include "host/document/page.h"
+#include "host/js/javascript.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/window/window.h"
+
+namespace lumen {
+namespace {
+
+using platform::window::Button;
+
+// The character a key gives when typed, 0 for none.
+char32_t CharOf(const KeyChord& k) {
+  if (k.alt) return 0;
+  if (k.vk >= 'A' && k.vk <= 'Z') {
+    if (k.ctrl) return char32_t(k.vk - 'A' + 1);
+    return k.shift ? char32_t(k.vk) : char32_t(k.vk - 'A' + 'a');
+  }
+  if (k.ctrl) return 0;
+  if (k.vk >= '0' && k.vk <= '9') return char32_t(k.vk);
+  switch (k.vk) {
+    case VK_RETURN: return U'\r';
+    case VK_TAB: return U'\t';
+    case VK_BACK: return U'\b';
+    case VK_ESCAPE: return U'\x1b';
+    case VK_SPACE: return U' ';
+    default: return 0;
+  }
+}
+
+std::u32string Utf8To32(const std::string& s) {
+  std::u16string u = CString::FromUtf8(s).str();
+  std::u32string out;
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    char32_t c = u[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      ++i;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+void RunLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
+POINT Runner::ToScreen(int x, int y) const {
+  POINT p{x, y};
+  ClientToScreen(page_.Hwnd(), &p);
+  return p;
+}
+
+void Runner::Wait(int ms) {
+  platform::backend::WaitVirtual(std::uint64_t(ms));
+}
+
+bool Runner::Shot(const std::string& file, bool screen) {
+  platform::window::PumpPending();
+  bool ok = false;
+  if (auto* h = platform::backend::CurrentHeadless()) {
+    ok = h->Screenshot(file, screen ? nullptr : page_.Hwnd(), nullptr);
+  } else if (!screen) {
+    // A real screen: the page window's own pixels are ours to write.
+    cairo_surface_t* s = platform::window::TopLevelSurface(page_.Hwnd());
+    ok = s && cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  } else {
+    std::fprintf(stderr, "lumen: shot ... screen needs --headless\n");
+  }
+  if (!ok) std::fprintf(stderr, "lumen: %s: cannot write the screenshot\n", file.c_str());
+  return ok;
+}
+
+bool Runner::Step(const Action& a) {
+  using namespace platform::window;
+  switch (a.kind) {
+    case ActionKind::Move:
+      InputMouseMove(ToScreen(a.x, a.y));
+      break;
+    case ActionKind::Down:
+    case ActionKind::Up:
+      InputMouseMove(ToScreen(a.x, a.y));
+      InputMouseButton(ToScreen(a.x, a.y), a.right ? Button::Right : Button::Left, a.kind == ActionKind::Down);
+      break;
+    case ActionKind::Click:
+      InputMouseMove(ToScreen(a.x, a.y));
+      InputMouseButton(ToScreen(a.x, a.y), a.right ? Button::Right : Button::Left, true);
+      InputMouseButton(ToScreen(a.x, a.y), a.right ? Button::Right : Button::Left, false);
+      break;
+    case ActionKind::DblClick:
+      InputMouseMove(ToScreen(a.x, a.y));
+      for (int i = 0; i < 2; ++i) {
+        InputMouseButton(ToScreen(a.x, a.y), Button::Left, true);
+        InputMouseButton(ToScreen(a.x, a.y), Button::Left, false);
+      }
+      break;
+    case ActionKind::Wheel:
+      InputMouseMove(ToScreen(a.x, a.y));
+      InputWheel(ToScreen(a.x, a.y), a.delta);
+      break;
+    case ActionKind::Key:
+    case ActionKind::KeyDown:
+    case ActionKind::KeyUp: {
+      bool down = a.kind != ActionKind::KeyUp, up = a.kind != ActionKind::KeyDown;
+      if (down) {
+        if (a.key.ctrl) InputKey(VK_CONTROL, true);
+        if (a.key.shift) InputKey(VK_SHIFT, true);
+        if (a.key.alt) InputKey(VK_MENU, true);
+        InputKey(a.key.vk, true);
+        if (char32_t c = CharOf(a.key)) InputChar(c);
+      }
+      if (up) {
+        InputKey(a.key.vk, false);
+        if (a.key.alt) InputKey(VK_MENU, false);
+        if (a.key.shift) InputKey(VK_SHIFT, false);
+        if (a.key.ctrl) InputKey(VK_CONTROL, false);
+      }
+      break;
+    }
+    case ActionKind::Type:
+      for (char32_t c : Utf8To32(a.text)) InputChar(c);
+      break;
+    case ActionKind::Wait:
+      Wait(a.ms);
+      break;
+    case ActionKind::Eval: {
+      std::string out;
+      GetJavaScript()->EvaluateToString(a.text, file_.c_str(), a.line, out);
+      std::printf("%s\n", out.c_str());
+      std::fflush(stdout);
+      break;
+    }
+    case ActionKind::Expect:
+      if (!GetJavaScript()->EvaluateToBool(a.text, file_.c_str(), a.line)) {
+        std::fprintf(stderr, "%s:%d: expect failed: %s\n", file_.c_str(), a.line, a.text.c_str());
+        status_ = kExitExpectFailed;
+        return false;
+      }
+      break;
+    case ActionKind::Shot:
+      Shot(a.text, a.screen);
+      break;
+    case ActionKind::Drop:
+      std::fprintf(stderr, "%s:%d: drop: file drops are not supported yet\n", file_.c_str(), a.line);
+      break;
+  }
+  return true;
+}
+
+int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFile, const std::string& finalShot) {
+  file_ = actionsFile == "-" ? "<stdin>" : actionsFile;
+  std::size_t next = 0;
+  bool finished = false;
+  // Each action runs when the queue is empty, from whichever loop is
+  // waiting: an action that opens a modal loop returns when it ends, and
+  // the actions after it drive that loop.
+  auto step = [&]() -> bool {
+    if (finished) return false;
+    bool goOn = next < actions.size() && Step(actions[next++]);
+    if (!goOn || next >= actions.size()) {
+      platform::window::PumpPending();
+      if (status_ == kExitOk && !finalShot.empty() && !Shot(finalShot, false)) status_ = kExitUnreadable;
+      finished = true;
+      PostQuitMessage(status_);
+    }
+    return true;
+  };
+  platform::window::PumpPending();
+  if (actions.empty()) {
+    if (!finalShot.empty() && !Shot(finalShot, false)) status_ = kExitUnreadable;
+    return status_;
+  }
+  if (auto* h = platform::backend::CurrentHeadless()) {
+    h->SetIdleHandler(step);
+    RunLoop();
+    h->SetIdleHandler(nullptr);
+  } else {
+    // A real screen: actions run one after another between rounds of the
+    // loop (an action that opens a modal loop needs --headless to be driven).
+    while (step()) platform::window::PumpPending();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  return status_;
+}
+
+int Runner::Show(const std::string& finalShot) {
+  platform::window::PumpPending();
+  if (!finalShot.empty()) return Shot(finalShot, false) ? kExitOk : kExitUnreadable;
+  if (headless_) return kExitOk;  // nothing could ever reach a virtual screen
+  RunLoop();
+  return status_;
+}
+
+}  // namespace lumen

@@ -1,0 +1,189 @@
+#include "host/document/page.h"
+
+#include <sys/stat.h>
+
+#include "host/document/luwindow.h"
+#include "host/document/pluginlib.h"
+#include "host/js/javascript.h"
+#include "host/skin/language.h"
+#include "host/skin/markup.h"
+#include "host/skin/setting.h"
+#include "host/skin/skincss.h"
+#include "host/skin/textfile.h"
+
+namespace lumen {
+namespace {
+
+bool IsFolder(const std::string& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FolderOf(const std::string& file) {
+  auto slash = file.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return file.substr(0, slash);
+}
+
+std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
+
+}  // namespace
+
+Page::Page() = default;
+
+Page::~Page() {
+  // The host owns the widgets it made; the window widget deletes its
+  // children, and their windows go with them.
+  delete window_;
+}
+
+HWND Page::Hwnd() const { return window_ ? window_->GetSafeHwnd() : nullptr; }
+
+bool Page::Load(const PageSettings& s, const PluginLibrary* plugin, std::string& error) {
+  plugin_ = plugin;
+  file_ = s.path;
+  folder_ = FolderOf(s.path);
+
+  MarkupElement root;
+  if (!LoadMarkupFile(CString::FromUtf8(s.path), root, error)) return false;
+
+  g_Setting->reset();
+  g_Setting->setPagePath(CString::FromUtf8(folder_));
+  g_Setting->setSkinRoot(CString::FromUtf8(s.skinRoot));
+  g_Setting->setSkinName(CString::FromUtf8(s.skin));
+  g_Setting->setLanguage(CString::FromUtf8(s.lang));
+
+  // A skin or language asked for by name must be there; the defaults may be
+  // missing (a page without a skin draws with the widgets' own defaults).
+  std::string skinFolder = g_Setting->getSkinFolder().ToUtf8();
+  bool skinAsked = !s.skin.empty() || !s.skinRoot.empty();
+  if (IsFolder(skinFolder)) {
+    if (!LoadCurrentSkinCss()) {
+      error = skinFolder + "/skin.css: cannot read the skin's style sheet";
+      return false;
+    }
+  } else if (skinAsked) {
+    error = skinFolder + ": no such skin folder";
+    return false;
+  } else {
+    g_SkinCss = nullptr;
+  }
+  if (!LoadLanguage(g_Setting->getLanguage()) && !s.lang.empty()) {
+    error = g_Setting->getLangPath().ToUtf8() + "/" + s.lang + ".lang: cannot read the language table";
+    return false;
+  }
+
+  CLuWindow::SetDefaultSize(s.width, s.height);
+  window_ = new CLuWindow;
+  window_->tag = CString::FromUtf8(root.tag);
+  window_->sourceLine = root.line;
+  for (const auto& [k, v] : root.attributes) window_->Put(k, v);
+  for (const MarkupElement& child : root.children)
+    if (!Build(child, window_, error)) return false;
+
+  ForEachWidget(window_, [](CLuWidget* w) { w->preCreateControl(); });
+  window_->CreateControl();
+  if (!window_->GetSafeHwnd()) {
+    error = file_ + ": cannot create the page window";
+    return false;
+  }
+  window_->CreateChildControl();
+  ForEachWidget(window_, [](CLuWidget* w) { w->LoadSkin(true, true); });
+  ForEachWidget(window_, [](CLuWidget* w) { w->CalculateLayout(); });
+  ForEachWidget(window_, [](CLuWidget* w) { w->DoLayout(); });
+  window_->CreateScriptObject();
+  if (!RunScripts(error)) return false;
+  if (!window_->Closed() && window_->GetSafeHwnd()) {
+    ::ShowWindow(window_->GetSafeHwnd(), SW_SHOW);
+    ::UpdateWindow(window_->GetSafeHwnd());
+  }
+  return true;
+}
+
+bool Page::Build(const MarkupElement& e, CLuWidget* parent, std::string& error) {
+  CString tag = CString::FromUtf8(e.tag);
+  if (platform::wcsicmp(tag, u"script") == 0) {
+    Script sc;
+    CString src = e.attribute(u"src");
+    if (!src.IsEmpty()) {
+      std::string path = src.ToUtf8();
+      if (path[0] != '/') path = folder_ + "/" + path;
+      std::string bytes;
+      if (!ReadFileBytes(CString::FromUtf8(path), bytes)) {
+        error = Where(file_, e.line) + path + ": cannot read the script";
+        return false;
+      }
+      sc.file = path;
+      sc.line = 1;
+      sc.text = std::string(StripUtf8Bom(bytes));
+    } else {
+      sc.file = file_;
+      sc.line = e.textLine ? e.textLine : e.line;
+      sc.text = e.text.ToUtf8();
+    }
+    scripts_.push_back(std::move(sc));
+    return true;
+  }
+  if (!plugin_ || !plugin_->Serves(tag)) {
+    error = Where(file_, e.line) + "unknown tag <" + e.tag + ">";
+    return false;
+  }
+  CLuWidget* w = plugin_->Create(tag);
+  if (!w) {
+    error = Where(file_, e.line) + "<" + e.tag + "> is not available in this plug-in yet";
+    return false;
+  }
+  w->tag = tag;
+  w->sourceLine = e.line;
+  for (const auto& [k, v] : e.attributes) w->Put(k, v);
+  // Menu items get command identifiers in the range the page window answers.
+  if (w->menuMarker == 0) {
+    if (nextItemId_ > kLastItemId) {
+      delete w;
+      error = Where(file_, e.line) + "too many menu items (at most 2001)";
+      return false;
+    }
+    w->controlId = nextItemId_++;
+  } else {
+    if (nextId_ == kFirstItemId) nextId_ = kLastItemId + 1;
+    w->controlId = nextId_++;
+  }
+  parent->AddChild(w);
+  for (const MarkupElement& child : e.children)
+    if (!Build(child, w, error)) return false;
+  return true;
+}
+
+bool Page::RunScripts(std::string& error) {
+  CJavaScript* js = GetJavaScript();
+  if (!js) return true;
+  for (const Script& sc : scripts_) {
+    // A script that does not compile cannot be run: that ends the page.
+    // Errors while it runs are reported and the page goes on.
+    if (!js->CheckSyntax(sc.text, sc.file.c_str(), sc.line, error)) return false;
+    js->EvaluateScript(sc.text, sc.file.c_str(), sc.line);
+  }
+  return true;
+}
+
+bool Page::SetLanguage(const std::string& code, std::string& error) {
+  if (!LoadLanguage(CString::FromUtf8(code))) {
+    error = g_Setting->getLangPath().ToUtf8() + "/" + code + ".lang: cannot read the language table";
+    return false;
+  }
+  ForEachWidget(window_, [](CLuWidget* w) { w->RefreshLanguage(); });
+  return true;
+}
+
+bool Page::SetSkin(const std::string& name, std::string& error) {
+  g_Setting->setSkinName(CString::FromUtf8(name));
+  if (!LoadCurrentSkinCss()) {
+    error = g_Setting->getSkinFolder().ToUtf8() + "/skin.css: cannot read the skin's style sheet";
+    return false;
+  }
+  ForEachWidget(window_, [](CLuWidget* w) { w->LoadSkin(true, true); });
+  return true;
+}
+
+}  // namespace lumen

@@ -1,0 +1,665 @@
+// Text through pango: fonts from LOGFONTW, metrics, TextOut/ExtTextOut and
+// DrawText with its line breaking, ellipses and '&' prefixes.
+//
+// One pango context at 96 dpi with fixed font options (grey anti-aliasing,
+// slight hinting, hinted metrics so advances are whole pixels). DrawText
+// builds its list of lines once and both measures (DT_CALCRECT) and draws
+// from that list, so the two always agree. Glyphs are rendered into an A8
+// mask and blended into the DC's pixels in its text colour, opaque.
+//
+// Our headers first: glib defines TRUE and FALSE as macros.
+#include "platform/paint/internal.h"
+
+#include <pango/pangocairo.h>
+
+#include <cstring>
+#include <string>
+
+namespace platform::paint {
+
+FontObj::~FontObj() {
+  if (desc) pango_font_description_free(desc);
+}
+
+namespace {
+
+struct TextEngine {
+  PangoFontMap* map = nullptr;
+  PangoContext* ctx = nullptr;
+  TextEngine() {
+    map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (!map) map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
+    ctx = pango_font_map_create_context(map);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_subpixel_order(opts, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    pango_cairo_context_set_font_options(ctx, opts);
+    cairo_font_options_destroy(opts);
+    pango_cairo_context_set_resolution(ctx, 96.0);
+    pango_context_set_round_glyph_positions(ctx, TRUE);
+    pango_context_set_language(ctx, pango_language_from_string("en"));
+  }
+};
+
+TextEngine& Engine() {
+  static auto* e = new TextEngine;  // kept for the process: fonts outlive exit handlers
+  return *e;
+}
+
+// UTF-16 to UTF-8 with the byte offset of every UTF-16 index (size n + 1).
+std::string ToUtf8(const std::u16string& s, std::vector<int>* offsets = nullptr) {
+  std::string out;
+  out.reserve(s.size());
+  if (offsets) offsets->assign(s.size() + 1, 0);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (offsets) (*offsets)[i] = int(out.size());
+    char32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+      if (offsets) (*offsets)[i] = int(out.size());
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c == 0) c = ' ';
+    if (c < 0x80) out += char(c);
+    else if (c < 0x800) { out += char(0xC0 | (c >> 6)); out += char(0x80 | (c & 0x3F)); }
+    else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12)); out += char(0x80 | ((c >> 6) & 0x3F)); out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18)); out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F)); out += char(0x80 | (c & 0x3F));
+    }
+  }
+  if (offsets) (*offsets)[s.size()] = int(out.size());
+  return out;
+}
+
+std::u16string FaceOf(const LOGFONTW& lf) {
+  std::u16string s;
+  for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) s += lf.lfFaceName[i];
+  return s;
+}
+
+PangoFontDescription* DescFor(FontObj* f, double emPx) {
+  const LOGFONTW& lf = f->lf;
+  std::string face = ToUtf8(FaceOf(lf));
+  BYTE pitch = lf.lfPitchAndFamily;
+  const char* fallback = "DejaVu Sans";
+  if ((pitch & 3) == FIXED_PITCH || (pitch & 0xF0) == FF_MODERN) fallback = "DejaVu Sans Mono";
+  else if ((pitch & 0xF0) == FF_ROMAN) fallback = "DejaVu Serif";
+  // fontconfig substitutes a face it lacks; the family list keeps a sensible
+  // default when the face is empty or unknown.
+  std::string family = face.empty() ? std::string(fallback) : face + "," + fallback;
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, family.c_str());
+  int weight = lf.lfWeight <= 0 ? 400 : std::clamp<int>(lf.lfWeight, 100, 1000);
+  pango_font_description_set_weight(d, PangoWeight(weight));
+  pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(d, emPx * PANGO_SCALE);
+  return d;
+}
+
+}  // namespace
+
+void EnsureFontMeasured(FontObj* f) {
+  if (f->measured) return;
+  TextEngine& e = Engine();
+  LONG h = f->lf.lfHeight;
+  double em = h < 0 ? -double(h) : h == 0 ? 12.0 : double(h);
+  PangoFontDescription* d = DescFor(f, em);
+  auto measure = [&](PangoFontDescription* desc, int& asc, int& dsc, int& ave, std::u16string& fam) {
+    PangoFont* font = pango_font_map_load_font(e.map, e.ctx, desc);
+    if (!font) { asc = int(em * 0.8 + 0.5); dsc = int(em * 0.2 + 0.5); ave = int(em / 2); return; }
+    PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+    asc = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
+    dsc = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+    ave = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+    pango_font_metrics_unref(m);
+    PangoFontDescription* real = pango_font_describe(font);
+    const char* fname = pango_font_description_get_family(real);
+    fam.clear();
+    if (fname) fam = Utf8ToUtf16(fname);
+    pango_font_description_free(real);
+    g_object_unref(font);
+  };
+  int asc, dsc, ave;
+  measure(d, asc, dsc, ave, f->family);
+  if (h > 0 && asc + dsc > 0 && asc + dsc != h) {
+    // A positive height is the cell height: scale the em to fit it.
+    em = em * h / double(asc + dsc);
+    pango_font_description_free(d);
+    d = DescFor(f, em);
+    measure(d, asc, dsc, ave, f->family);
+  }
+  if (f->desc) pango_font_description_free(f->desc);
+  f->desc = d;
+  f->ascent = asc;
+  f->descent = dsc;
+  f->aveWidth = ave;
+  f->internalLeading = std::max(0, asc + dsc - int(em + 0.5));
+  f->maxWidth = ave * 2;
+  f->measured = true;
+}
+
+namespace {
+
+FontObj* DCFont(DCObj* dc) {
+  FontObj* f = GetFont(dc->st.font);
+  if (!f) f = GetFont(Stock(SYSTEM_FONT));
+  EnsureFontMeasured(f);
+  return f;
+}
+
+// One line of text with a flag per UTF-16 unit: underline it ('&' prefix).
+struct Run {
+  std::u16string text;
+  std::vector<char> ul;
+  void push(char16_t c, bool u) { text += c; ul.push_back(u); }
+  Run sub(size_t a, size_t b) const {
+    Run r;
+    r.text = text.substr(a, b - a);
+    r.ul.assign(ul.begin() + std::ptrdiff_t(a), ul.begin() + std::ptrdiff_t(b));
+    return r;
+  }
+  void append(const Run& o) {
+    text += o.text;
+    ul.insert(ul.end(), o.ul.begin(), o.ul.end());
+  }
+};
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using Layout = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+Layout MakeLayout(FontObj* f, const Run& run, int tabWidth, bool prefixOnly = false) {
+  Layout l(pango_layout_new(Engine().ctx));
+  std::vector<int> off;
+  std::string utf8 = ToUtf8(run.text, &off);
+  pango_layout_set_font_description(l.get(), f->desc);
+  pango_layout_set_single_paragraph_mode(l.get(), TRUE);
+  pango_layout_set_text(l.get(), utf8.data(), int(utf8.size()));
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (f->lf.lfUnderline && !prefixOnly) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (f->lf.lfStrikeOut && !prefixOnly) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+  for (size_t i = 0; i < run.ul.size(); ++i) {
+    if (!run.ul[i]) continue;
+    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    a->start_index = guint(off[i]);
+    a->end_index = guint(off[i + 1]);
+    pango_attr_list_insert(attrs, a);
+  }
+  pango_layout_set_attributes(l.get(), attrs);
+  pango_attr_list_unref(attrs);
+  if (tabWidth > 0) {
+    PangoTabArray* tabs = pango_tab_array_new(1, TRUE);
+    pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, tabWidth);
+    pango_layout_set_tabs(l.get(), tabs);
+    pango_tab_array_free(tabs);
+  }
+  return l;
+}
+
+int LayoutWidth(PangoLayout* l) {
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(l, nullptr, &logical);
+  return logical.width;
+}
+
+int RunWidth(FontObj* f, const Run& r, int tabs) {
+  if (r.text.empty()) return 0;
+  return LayoutWidth(MakeLayout(f, r, tabs).get());
+}
+
+// x of every UTF-16 boundary 0..n (pixels) along one unbroken line.
+std::vector<int> Positions(FontObj* f, const std::u16string& s, int tabs) {
+  Run r;
+  r.text = s;
+  r.ul.assign(s.size(), 0);
+  Layout l = MakeLayout(f, r, tabs);
+  std::vector<int> off;
+  ToUtf8(s, &off);
+  std::vector<int> xs(s.size() + 1, 0);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l.get(), 0);
+  int width = LayoutWidth(l.get());
+  for (size_t i = 1; i <= s.size(); ++i) {
+    if (i == s.size() || !line) { xs[i] = width; continue; }
+    int x = 0;
+    pango_layout_line_index_to_x(line, off[i], FALSE, &x);
+    xs[i] = std::max(xs[i - 1], PANGO_PIXELS(x));
+  }
+  return xs;
+}
+
+// Draws one line with its top-left at logical (x, top); the glyphs are
+// clipped to `extra` (logical) when given.
+void DrawRun(Canvas& cv, FontObj* f, const Run& run, int x, int top, std::uint32_t color, int tabs,
+             const cairo_region_t* extra) {
+  if (!cv.ok() || run.text.empty()) return;
+  Layout l = MakeLayout(f, run, tabs);
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(l.get(), &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0) return;
+  int baseline = PANGO_PIXELS(pango_layout_get_baseline(l.get()));
+  int shift = f->ascent - baseline;  // puts the layout's baseline on ours
+  int mx = ink.x - 1, my = ink.y - 1, mw = ink.width + 2, mh = ink.height + 2;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+  cairo_t* cr = cairo_create(mask);
+  cairo_translate(cr, -mx, -my);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  pango_cairo_show_layout(cr, l.get());
+  cairo_destroy(cr);
+  cairo_surface_flush(mask);
+  const unsigned char* m = cairo_image_surface_get_data(mask);
+  int mstride = cairo_image_surface_get_stride(mask);
+  int lx = x + mx, ly = top + shift + my;  // logical position of the mask
+  Region area = MakeRegion(lx, ly, lx + mw, ly + mh);
+  if (extra) cairo_region_intersect(area.get(), extra);
+  Region target = cv.ToTarget(area.get());
+  std::uint32_t cr_ = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+  int tx0 = cv.TX(lx), ty0 = cv.TY(ly);
+  bool mono = cv.mono();
+  cv.Spans(target.get(), [&](int ty, int a, int b) {
+    std::uint32_t* row = cv.row(ty);
+    const unsigned char* mrow = m + std::ptrdiff_t(ty - ty0) * mstride;
+    for (int tx = a; tx < b; ++tx) {
+      std::uint32_t al = mrow[tx - tx0];
+      if (!al) continue;
+      if (mono) {
+        if (al >= 128) row[tx] = MonoPixel(color);
+        continue;
+      }
+      std::uint32_t d = row[tx];
+      auto mix = [al](std::uint32_t s, std::uint32_t dd) { return (s * al + dd * (255 - al) + 127) / 255; };
+      row[tx] = 0xFF000000u | (mix(cr_, (d >> 16) & 0xFF) << 16) | (mix(cg, (d >> 8) & 0xFF) << 8) |
+                mix(cb, d & 0xFF);
+    }
+  });
+  cairo_surface_destroy(mask);
+}
+
+void FillColor(Canvas& cv, int l, int t, int r, int b, COLORREF c, const cairo_region_t* extra) {
+  Region area = MakeRegion(l, t, r, b);
+  if (extra) cairo_region_intersect(area.get(), extra);
+  BrushObj brush;
+  brush.color = c;
+  FillArea(cv, area.get(), &brush, 0);
+}
+
+size_t Len16(LPCWSTR s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+Run Plain(const std::u16string& s) {
+  Run r;
+  r.text = s;
+  r.ul.assign(s.size(), 0);
+  return r;
+}
+
+}  // namespace
+
+}  // namespace platform::paint
+
+using namespace platform;
+using namespace platform::paint;
+
+// ---- TextOut / ExtTextOut --------------------------------------------------------------
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR str, UINT count, const INT* dx) {
+  FETTLE_GDI_LOCK;
+  DCObj* dc = FindDC(hdc);
+  if (!dc || (count > 0 && !str)) return FALSE;
+  FontObj* f = DCFont(dc);
+  Canvas cv(dc);
+  if (!cv.ok()) return FALSE;
+  Region clipRect;
+  if (rect && (options & ETO_CLIPPED)) clipRect = MakeRegion(rect->left, rect->top, rect->right, rect->bottom);
+  if (rect && (options & ETO_OPAQUE)) FillColor(cv, rect->left, rect->top, rect->right, rect->bottom, dc->st.bk, nullptr);
+  if (count == 0) return TRUE;
+  std::u16string s(str, count);
+  int height = f->ascent + f->descent;
+  std::vector<int> xs;
+  int width;
+  if (dx) {
+    xs.assign(s.size() + 1, 0);
+    for (size_t i = 0; i < s.size(); ++i) xs[i + 1] = xs[i] + dx[i];
+    width = xs.back();
+  } else {
+    width = RunWidth(f, Plain(s), 0);
+  }
+  UINT align = dc->st.textAlign;
+  if (align & TA_UPDATECP) { x = dc->st.pos.x; y = dc->st.pos.y; }
+  int left = x;
+  if ((align & TA_CENTER) == TA_CENTER) left = x - width / 2;
+  else if (align & TA_RIGHT) left = x - width;
+  int top = y;
+  if ((align & TA_BASELINE) == TA_BASELINE) top = y - f->ascent;
+  else if (align & TA_BOTTOM) top = y - height;
+  if (dc->st.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
+    FillColor(cv, left, top, left + width, top + height, dc->st.bk, clipRect.get());
+  std::uint32_t color = ToPixel(dc->st.text);
+  if (dx) {
+    for (size_t i = 0; i < s.size(); ++i) DrawRun(cv, f, Plain(s.substr(i, 1)), left + xs[i], top, color, 0, clipRect.get());
+  } else {
+    DrawRun(cv, f, Plain(s), left, top, color, 0, clipRect.get());
+  }
+  if (align & TA_UPDATECP) {
+    if ((align & TA_CENTER) == TA_CENTER) {}
+    else if (align & TA_RIGHT) dc->st.pos.x = x - width;
+    else dc->st.pos.x = x + width;
+  }
+  return TRUE;
+}
+
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR str, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutW(hdc, x, y, 0, nullptr, str, UINT(count), nullptr);
+}
+
+// ---- DrawText ---------------------------------------------------------------------------
+
+namespace {
+
+// The lines DrawText shows: built once, used for both measuring and drawing.
+struct TextBlock {
+  std::vector<Run> lines;
+  std::vector<int> widths;
+  int lineHeight = 0;
+  bool modified = false;  // an ellipsis changed the text
+};
+
+Run ProcessPrefix(const std::u16string& s, UINT fmt) {
+  Run r;
+  if (fmt & DT_NOPREFIX) return Plain(s);
+  bool show = !(fmt & DT_HIDEPREFIX);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&') {
+      if (i + 1 < s.size() && s[i + 1] == u'&') { r.push(u'&', false); ++i; continue; }
+      if (i + 1 < s.size()) { r.push(s[i + 1], show); ++i; }
+      continue;
+    }
+    r.push(s[i], false);
+  }
+  return r;
+}
+
+const std::u16string kDots = u"...";
+
+Run WithDots(const Run& head, const Run* tail = nullptr) {
+  Run r = head;
+  r.append(Plain(kDots));
+  if (tail) r.append(*tail);
+  return r;
+}
+
+Run Ellipsize(FontObj* f, const Run& line, int limit, UINT fmt, int tabs) {
+  if (RunWidth(f, line, tabs) <= limit) return line;
+  const std::u16string& s = line.text;
+  if (fmt & DT_PATH_ELLIPSIS) {
+    size_t sep = s.find_last_of(u"\\/");
+    if (sep != std::u16string::npos && sep > 0) {
+      Run tail = line.sub(sep, s.size());
+      for (size_t k = sep; k-- > 0;) {
+        Run cand = WithDots(line.sub(0, k), &tail);
+        if (RunWidth(f, cand, tabs) <= limit || k == 0) return cand;
+      }
+    }
+  }
+  bool word = fmt & DT_WORD_ELLIPSIS;
+  if (word) {
+    for (size_t k = s.size(); k-- > 1;) {
+      if (s[k] != u' ' && s[k - 1] != u' ') continue;
+      size_t end = k;
+      while (end > 0 && s[end - 1] == u' ') --end;
+      Run cand = WithDots(line.sub(0, end));
+      if (RunWidth(f, cand, tabs) <= limit) return cand;
+    }
+  }
+  for (size_t k = s.size(); k-- > 0;) {
+    // Never split a surrogate pair.
+    if (k > 0 && s[k] >= 0xDC00 && s[k] < 0xE000) continue;
+    Run cand = WithDots(line.sub(0, k));
+    if (RunWidth(f, cand, tabs) <= limit || k == 0) return cand;
+  }
+  return line;
+}
+
+// Greedy word wrapping; a word wider than the line is broken between
+// characters.
+void Wrap(FontObj* f, const Run& para, int limit, int tabs, std::vector<Run>& out) {
+  const std::u16string& s = para.text;
+  if (s.empty()) { out.push_back(para); return; }
+  std::vector<int> xs = Positions(f, s, tabs);
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t best = 0, bestEnd = 0;
+    for (size_t e = start + 1; e <= s.size(); ++e) {
+      bool boundary = e == s.size() || (s[e] != u' ' && s[e - 1] == u' ');
+      if (!boundary) continue;
+      size_t end = e;
+      while (end > start && s[end - 1] == u' ') --end;
+      if (xs[end] - xs[start] <= limit) { best = e; bestEnd = end; }
+      else break;
+    }
+    if (best == 0) {
+      // The first word alone is too wide.
+      size_t e = start + 1;
+      while (e < s.size() && s[e] != u' ' && xs[e + 1] - xs[start] <= limit) ++e;
+      if (e < s.size() && s[e] >= 0xDC00 && s[e] < 0xE000) ++e;
+      best = e;
+      bestEnd = e;
+      while (best < s.size() && s[best] == u' ') ++best;
+    }
+    out.push_back(para.sub(start, bestEnd));
+    start = best;
+  }
+}
+
+TextBlock BuildBlock(FontObj* f, const std::u16string& text, const RECT& rc, UINT fmt, int tabs) {
+  TextBlock b;
+  b.lineHeight = f->ascent + f->descent;
+  int limit = rc.right - rc.left;
+  std::vector<std::u16string> paras;
+  if (fmt & DT_SINGLELINE) {
+    std::u16string s;
+    for (char16_t c : text)
+      if (c != u'\r' && c != u'\n') s += c;
+    paras.push_back(s);
+  } else {
+    std::u16string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r' || text[i] == u'\n') {
+        paras.push_back(cur);
+        cur.clear();
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      } else {
+        cur += text[i];
+      }
+    }
+    paras.push_back(cur);
+  }
+  bool ellipsis = fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+  for (auto& p : paras) {
+    Run run = ProcessPrefix(p, fmt);
+    if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE)) Wrap(f, run, limit, tabs, b.lines);
+    else b.lines.push_back(run);
+  }
+  if (ellipsis)
+    for (auto& line : b.lines) {
+      Run e = Ellipsize(f, line, limit, fmt, tabs);
+      if (e.text != line.text) { line = e; b.modified = true; }
+    }
+  for (auto& line : b.lines) b.widths.push_back(RunWidth(f, line, tabs));
+  return b;
+}
+
+int DrawTextCore(HDC hdc, LPCWSTR str, int count, LPRECT rc, UINT fmt, int tabLength, LPWSTR writable) {
+  DCObj* dc = FindDC(hdc);
+  if (!dc || !rc || !str) return 0;
+  FontObj* f = DCFont(dc);
+  std::u16string text(str, count < 0 ? Len16(str) : size_t(count));
+  int tabs = (fmt & DT_EXPANDTABS) ? f->aveWidth * (tabLength > 0 ? tabLength : 8) : 0;
+  TextBlock b = BuildBlock(f, text, *rc, fmt, tabs);
+  int lh = b.lineHeight;
+  int total = int(b.lines.size()) * lh;
+  if ((fmt & DT_MODIFYSTRING) && writable && b.modified && b.lines.size() == 1) {
+    const std::u16string& out = b.lines[0].text;
+    size_t cap = text.size() + 3;
+    size_t n = std::min(out.size(), cap);
+    std::memcpy(writable, out.data(), n * sizeof(char16_t));
+    writable[n] = 0;
+  }
+  if (fmt & DT_CALCRECT) {
+    int w = 0;
+    for (int x : b.widths) w = std::max(w, x);
+    rc->right = rc->left + w;
+    rc->bottom = rc->top + total;
+    return total;
+  }
+  int top = rc->top;
+  bool single = fmt & DT_SINGLELINE;
+  if (single && (fmt & DT_VCENTER)) top = rc->top + (rc->bottom - rc->top - lh) / 2;
+  else if (single && (fmt & DT_BOTTOM)) top = rc->bottom - lh;
+  Canvas cv(dc);
+  if (!cv.ok()) return total;
+  Region clip;
+  if (!(fmt & DT_NOCLIP)) clip = MakeRegion(rc->left, rc->top, rc->right, rc->bottom);
+  std::uint32_t color = ToPixel(dc->st.text);
+  for (size_t i = 0; i < b.lines.size(); ++i) {
+    int y = top + int(i) * lh;
+    if ((fmt & DT_EDITCONTROL) && i > 0 && y + lh > rc->bottom) break;  // no partial last line
+    int w = b.widths[i];
+    int x = rc->left;
+    if (fmt & DT_CENTER) x = rc->left + (rc->right - rc->left - w) / 2;
+    else if (fmt & DT_RIGHT) x = rc->right - w;
+    if (dc->st.bkMode == OPAQUE) FillColor(cv, x, y, x + w, y + lh, dc->st.bk, clip.get());
+    DrawRun(cv, f, b.lines[i], x, y, color, tabs, clip.get());
+  }
+  if (single && (fmt & (DT_VCENTER | DT_BOTTOM))) return top - rc->top + lh;
+  return total;
+}
+
+}  // namespace
+
+int DrawTextW(HDC hdc, LPCWSTR str, int count, LPRECT rc, UINT fmt) {
+  FETTLE_GDI_LOCK;
+  int tab = 0;
+  if (fmt & DT_TABSTOP) {
+    // The tab length rides in bits 8-15, in place of the flags found there.
+    tab = int((fmt >> 8) & 0xFF);
+    fmt &= ~UINT(0xFF00) & ~DT_TABSTOP;
+  }
+  return DrawTextCore(hdc, str, count, rc, fmt, tab, const_cast<LPWSTR>(str));
+}
+
+int DrawTextExW(HDC hdc, LPWSTR str, int count, LPRECT rc, UINT fmt, DRAWTEXTPARAMS* p) {
+  FETTLE_GDI_LOCK;
+  if (!rc) return 0;
+  RECT r = *rc;
+  int tab = 0;
+  if (p) {
+    r.left += p->iLeftMargin;
+    r.right -= p->iRightMargin;
+    if (fmt & DT_TABSTOP) tab = p->iTabLength;
+  }
+  int h = DrawTextCore(hdc, str, count, &r, fmt & ~DT_TABSTOP, tab, str);
+  if (fmt & DT_CALCRECT) {
+    rc->right = r.right + (p ? p->iRightMargin : 0);
+    rc->bottom = r.bottom;
+  }
+  if (p && str) p->uiLengthDrawn = UINT(count < 0 ? Len16(str) : size_t(count));
+  return h;
+}
+
+// ---- Measuring --------------------------------------------------------------------------------
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR str, int count, SIZE* size) {
+  FETTLE_GDI_LOCK;
+  DCObj* dc = FindDC(hdc);
+  if (!dc || !size || count < 0 || (count > 0 && !str)) return FALSE;
+  FontObj* f = DCFont(dc);
+  size->cx = count ? RunWidth(f, Plain(std::u16string(str, size_t(count))), 0) : 0;
+  size->cy = f->ascent + f->descent;
+  return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int count, int maxExtent, LPINT fit, LPINT dx, SIZE* size) {
+  FETTLE_GDI_LOCK;
+  DCObj* dc = FindDC(hdc);
+  if (!dc || count < 0 || (count > 0 && !str)) return FALSE;
+  FontObj* f = DCFont(dc);
+  std::u16string s(str ? str : u"", size_t(count));
+  std::vector<int> xs = Positions(f, s, 0);
+  int n = 0;
+  for (int i = 1; i <= count; ++i) {
+    if (dx) dx[i - 1] = xs[size_t(i)];
+    if (xs[size_t(i)] <= maxExtent) n = i;
+  }
+  if (fit) *fit = n;
+  if (size) *size = SIZE{xs.back(), f->ascent + f->descent};
+  return TRUE;
+}
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
+  FETTLE_GDI_LOCK;
+  DCObj* dc = FindDC(hdc);
+  if (!dc || !tm) return FALSE;
+  FontObj* f = DCFont(dc);
+  *tm = TEXTMETRICW{};
+  tm->tmAscent = f->ascent;
+  tm->tmDescent = f->descent;
+  tm->tmHeight = f->ascent + f->descent;
+  tm->tmInternalLeading = f->internalLeading;
+  tm->tmExternalLeading = 0;
+  tm->tmAveCharWidth = f->aveWidth;
+  SIZE w{};
+  GetTextExtentPoint32W(hdc, u"W", 1, &w);
+  tm->tmMaxCharWidth = std::max<LONG>(w.cx, f->aveWidth);
+  tm->tmWeight = f->lf.lfWeight ? f->lf.lfWeight : FW_NORMAL;
+  tm->tmDigitizedAspectX = 96;
+  tm->tmDigitizedAspectY = 96;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFFFC;
+  tm->tmDefaultChar = 0x1F;
+  tm->tmBreakChar = 0x20;
+  tm->tmItalic = f->lf.lfItalic;
+  tm->tmUnderlined = f->lf.lfUnderline;
+  tm->tmStruckOut = f->lf.lfStrikeOut;
+  // The low bit set means variable pitch, as the original (inverted) has it.
+  bool fixed = (f->lf.lfPitchAndFamily & 3) == FIXED_PITCH || (f->lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+  tm->tmPitchAndFamily = BYTE((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
+                              (f->lf.lfPitchAndFamily & 0xF0));
+  tm->tmCharSet = f->lf.lfCharSet;
+  return TRUE;
+}
+
+int GetTextFaceW(HDC hdc, int count, LPWSTR face) {
+  FETTLE_GDI_LOCK;
+  DCObj* dc = FindDC(hdc);
+  if (!dc) return 0;
+  FontObj* f = DCFont(dc);
+  const std::u16string& name = f->family;
+  if (!face) return int(name.size()) + 1;
+  if (count <= 0) return 0;
+  size_t n = std::min(name.size(), size_t(count - 1));
+  std::memcpy(face, name.data(), n * sizeof(char16_t));
+  face[n] = 0;
+  return int(n);
+}
+
+BOOL GetCharWidth32W(HDC hdc, UINT first, UINT last, LPINT widths) {
+  FETTLE_GDI_LOCK;
+  DCObj* dc = FindDC(hdc);
+  if (!dc || !widths || last < first || last > 0xFFFF) return FALSE;
+  FontObj* f = DCFont(dc);
+  for (UINT c = first; c <= last; ++c)
+    widths[c - first] = RunWidth(f, Plain(std::u16string(1, char16_t(c))), 0);
+  return TRUE;
+}

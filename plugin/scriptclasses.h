@@ -1,0 +1,13 @@
+// Registration of the plug-in's script classes with the script host.
+#pragma once
+
+namespace fettle {
+
+// One registration step per class in the fixed order (the list column and
+// the list share one step); steps of widgets not built yet are skipped.
+void RegisterScriptClasses();
+
+// The names registered so far, in order (for tests and lumen's --verbose).
+const char* const* RegisteredClassNames(int* count);
+
+}  // namespace fettle

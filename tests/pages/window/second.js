@@ -1,0 +1,2 @@
+// Runs after the inline script: both see the same global.
+var secondRan = typeof clicked === "function";

@@ -1,0 +1,119 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "host/document/luwidget.h"
+#include "host/plugin_api.h"
+#include "plugin/tagtable.h"
+
+namespace {
+
+const char16_t* const kExpectedTags[28] = {
+    u"button", u"checkbox", u"edit", u"static", u"listctrl", u"imageview", u"tabctrl", u"combobox",
+    u"group", u"progress", u"menu", u"menubar", u"status", u"panel", u"editspin", u"titlebar",
+    u"webwnd", u"link", u"gif", u"radio", u"page", u"column", u"iconlistwnd", u"item",
+    u"secureedit", u"standardedit", u"multibutton", u"splitter"};
+
+class LoadedPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(FETTLE_PLUGIN_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    entry_ = reinterpret_cast<GetDevOpsFn>(dlsym(handle_, "getdevops"));
+    ASSERT_NE(entry_, nullptr);
+  }
+  void TearDown() override {
+    if (handle_) dlclose(handle_);
+  }
+  void* handle_ = nullptr;
+  GetDevOpsFn entry_ = nullptr;
+};
+
+TEST_F(LoadedPlugin, TableWordsAndTags) {
+  const DevOpsTable* t = entry_();
+  EXPECT_EQ(t, entry_()) << "the same table on every call";
+  EXPECT_EQ(t->leadWord, 0u);
+  EXPECT_EQ(t->levelWord, 2u);
+  EXPECT_EQ(t->spare1, nullptr);
+  EXPECT_EQ(t->spare2, nullptr);
+  ASSERT_EQ(t->tagCount(), 28);
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(std::u16string(t->tagName(i)), kExpectedTags[i]) << i;
+  EXPECT_EQ(t->createWidget(u""), nullptr);
+  EXPECT_EQ(t->createWidget(u"nosuchtag"), nullptr);
+  EXPECT_EQ(t->createWidget(u"button "), nullptr);
+  EXPECT_EQ(t->createWidget(nullptr), nullptr);
+}
+
+// Only the entry is exported: everything else of ours stays local.
+TEST_F(LoadedPlugin, ExportsOnlyTheEntry) {
+  std::string cmd = std::string("nm -D --defined-only ") + FETTLE_PLUGIN_FILE;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512];
+  std::set<std::string> names;
+  while (fgets(line, sizeof line, p)) {
+    std::string s(line);
+    auto sp = s.rfind(' ');
+    std::string name = s.substr(sp + 1);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    char kind = s.size() > 17 ? s[17] : '?';
+    // Sections and linker symbols are not ours.
+    if (kind == 'A' || name.rfind("_", 0) == 0) continue;
+    names.insert(name);
+  }
+  pclose(p);
+  EXPECT_EQ(names, std::set<std::string>{"getdevops"});
+}
+
+struct TestWidget : CLuWidget {
+  static inline int made = 0;
+  TestWidget() { ++made; }
+};
+CLuWidget* MakeTest() { return new TestWidget; }
+
+class Factory : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (int i = 0; i < fettle::kTagCount; ++i) fettle::OverrideMakerForTest(i, nullptr);
+  }
+};
+
+TEST_F(Factory, CaseFoldingAndPostSteps) {
+  for (int i = 0; i < fettle::kTagCount; ++i) fettle::OverrideMakerForTest(i, &MakeTest);
+  struct Case {
+    const char16_t* tag;
+    int marker;  // menuMarker after creation
+  } cases[] = {{u"BUTTON", -1}, {u"Radio", -1}, {u"menu", 1}, {u"MENU", 1}, {u"item", 0},
+               {u"Item", 0},    {u"menubar", -1}, {u"column", -1}};
+  for (const Case& c : cases) {
+    CLuWidget* w = fettle::CreateWidget(c.tag);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(dynamic_cast<TestWidget*>(w), nullptr);
+    EXPECT_EQ(w->menuMarker, c.marker);
+    delete w;
+  }
+  EXPECT_EQ(fettle::CreateWidget(u"buttonx"), nullptr);
+  EXPECT_EQ(fettle::CreateWidget(u"butto"), nullptr);
+}
+
+TEST_F(Factory, FailedAllocationGivesNull) {
+  fettle::OverrideMakerForTest(0, [] { return static_cast<CLuWidget*>(nullptr); });
+  EXPECT_EQ(fettle::CreateWidget(u"button"), nullptr);
+}
+
+// A tag without a built widget yields null, and the two tables agree.
+TEST_F(Factory, NotYetAvailableTableAgreesWithMakers) {
+  for (int i = 0; i < fettle::kTagCount; ++i) {
+    const char16_t* tag = fettle::TagName(i);
+    bool missing = fettle::IsNotYetAvailable(tag);
+    EXPECT_EQ(missing, fettle::MakerFor(i) == nullptr) << i;
+    if (missing) {
+      EXPECT_EQ(fettle::CreateWidget(tag), nullptr) << i;
+    }
+  }
+}
+
+}  // namespace
