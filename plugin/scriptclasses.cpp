@@ -2,10 +2,37 @@
 
 #include <vector>
 
+#if FETTLE_WIDGETS_MENU
+#include "widgets/menu/menu.h"
+#endif
+#if FETTLE_WIDGETS_TEXT
+#include "widgets/text/text.h"
+#endif
+#if FETTLE_WIDGETS_BUTTONS
+#include "widgets/buttons/buttons.h"
+#endif
+
 namespace fettle {
 namespace {
 
 using RegisterFn = void (*)();
+
+// Each built widget folder gives its registration functions; the others stay null.
+#if FETTLE_WIDGETS_MENU
+constexpr RegisterFn kMenuFn = &RegisterJSMenu, kMenuItemFn = &RegisterJSMenuItem;
+#else
+constexpr RegisterFn kMenuFn = nullptr, kMenuItemFn = nullptr;
+#endif
+#if FETTLE_WIDGETS_TEXT
+constexpr RegisterFn kEditFn = &RegisterJSEdit;
+#else
+constexpr RegisterFn kEditFn = nullptr;
+#endif
+#if FETTLE_WIDGETS_BUTTONS
+constexpr RegisterFn kButtonFn = &RegisterJSButton, kStaticFn = &RegisterJSStatic, kCheckBoxFn = &RegisterJSCheckBox;
+#else
+constexpr RegisterFn kButtonFn = nullptr, kStaticFn = nullptr, kCheckBoxFn = nullptr;
+#endif
 
 struct Step {
   const char* names;  // the classes one step registers, for readers
@@ -14,13 +41,13 @@ struct Step {
 
 // The order is part of the plug-in's contract with the host.
 constexpr Step kSteps[] = {
-    {"JSButton", nullptr},
-    {"JSEdit", nullptr},
+    {"JSButton", kButtonFn},
+    {"JSEdit", kEditFn},
     {"JSListCtrlColumn JSListCtrl", nullptr},
-    {"JSMenu", nullptr},
-    {"JSMenuItem", nullptr},
+    {"JSMenu", kMenuFn},
+    {"JSMenuItem", kMenuItemFn},
     {"JSMenuBar", nullptr},
-    {"JSStatic", nullptr},
+    {"JSStatic", kStaticFn},
     {"JSProgress", nullptr},
     {"JSCombobox", nullptr},
     {"JSTabCtrl", nullptr},
@@ -28,7 +55,7 @@ constexpr Step kSteps[] = {
     {"JSPanel", nullptr},
     {"JSTitleBar", nullptr},
     {"JSStatusBarCtrl", nullptr},
-    {"JSCheckBox", nullptr},
+    {"JSCheckBox", kCheckBoxFn},
     {"JSGroup", nullptr},
     {"JSWebWnd", nullptr},
     {"JSEditSpin", nullptr},

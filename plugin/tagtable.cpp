@@ -6,6 +6,17 @@
 #include "host/document/luwidget.h"
 #include "platform/base/cstring.h"
 
+// Each widget folder that is built brings its classes (see widgets/CMakeLists.txt).
+#if FETTLE_WIDGETS_MENU
+#include "widgets/menu/menu.h"
+#endif
+#if FETTLE_WIDGETS_TEXT
+#include "widgets/text/text.h"
+#endif
+#if FETTLE_WIDGETS_BUTTONS
+#include "widgets/buttons/buttons.h"
+#endif
+
 namespace fettle {
 
 const TagTable g_TagTable = {
@@ -19,12 +30,20 @@ const TagTable g_TagTable = {
 namespace {
 
 // The widgets not built yet. Each widget that lands takes its tags out of
-// this table and puts its maker into kMakers.
+// this table and gives its maker in BuiltMaker.
 constexpr std::u16string_view kNotYetAvailable[] = {
-    u"button", u"checkbox", u"edit", u"static", u"listctrl", u"imageview", u"tabctrl", u"combobox",
-    u"group", u"progress", u"menu", u"menubar", u"status", u"panel", u"editspin", u"titlebar",
-    u"webwnd", u"link", u"gif", u"radio", u"page", u"column", u"iconlistwnd", u"item",
-    u"secureedit", u"standardedit", u"multibutton", u"splitter",
+#if !FETTLE_WIDGETS_BUTTONS
+    u"button", u"checkbox", u"static", u"radio",
+#endif
+#if !FETTLE_WIDGETS_TEXT
+    u"edit",
+#endif
+#if !FETTLE_WIDGETS_MENU
+    u"menu", u"item",
+#endif
+    u"listctrl", u"imageview", u"tabctrl", u"combobox", u"group", u"progress", u"menubar", u"status", u"panel",
+    u"editspin", u"titlebar", u"webwnd", u"link", u"gif", u"page", u"column", u"iconlistwnd", u"secureedit",
+    u"standardedit", u"multibutton", u"splitter",
 };
 
 template <class W> CLuWidget* Make() {
@@ -32,12 +51,31 @@ template <class W> CLuWidget* Make() {
   return w ? static_cast<CLuWidget*>(w) : nullptr;
 }
 
-// Makers by table index; null where the widget is not built yet.
-constexpr WidgetMaker kMakers[kTagCount] = {};
+enum Index {
+  kButton = 0, kCheckbox = 1, kEdit = 2, kStatic = 3, kMenu = 10, kRadio = 19, kItem = 23,
+};
+
+// The maker of a built widget by table index; null where none is built.
+WidgetMaker BuiltMaker(int index) {
+  switch (index) {
+#if FETTLE_WIDGETS_MENU
+    case kMenu: return &Make<CLuMenu>;
+    case kItem: return &Make<CLuMenuItem>;
+#endif
+#if FETTLE_WIDGETS_TEXT
+    case kEdit: return &Make<CLuEdit>;
+#endif
+#if FETTLE_WIDGETS_BUTTONS
+    case kButton: return &Make<CLuButton>;
+    case kCheckbox: return &Make<CLuCheckBox>;
+    case kRadio: return &Make<CLuCheckBox>;
+    case kStatic: return &Make<CLuStatic>;
+#endif
+    default: return nullptr;
+  }
+}
 
 WidgetMaker g_overrides[kTagCount] = {};
-
-enum Index { kRadio = 19, kMenu = 10, kItem = 23 };
 
 // `radio` makes a check box switched to radio mode; the switch comes with
 // the check box widget.
@@ -53,7 +91,7 @@ WidgetMaker MakerFor(int index) {
   if (index < 0 || index >= kTagCount) return nullptr;
   if (g_overrides[index]) return g_overrides[index];
   if (IsNotYetAvailable(g_TagTable.tags[index])) return nullptr;
-  return kMakers[index];
+  return BuiltMaker(index);
 }
 
 bool IsNotYetAvailable(const char16_t* tag) {
