@@ -7,6 +7,7 @@
 
 #include "host/document/luwidget.h"
 #include "host/plugin_api.h"
+#include "platform/mfc/mfc.h"
 #include "plugin/tagtable.h"
 
 namespace {
@@ -114,6 +115,23 @@ TEST_F(Factory, NotYetAvailableTableAgreesWithMakers) {
       EXPECT_EQ(fettle::CreateWidget(tag), nullptr) << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The module's application object comes with the load and goes with the
+// unload; its name defaults to the module's.
+TEST(PluginApp, LivesWhileTheModuleIsLoaded) {
+  ASSERT_EQ(AfxGetApp(), nullptr) << "the test program has no application object of its own";
+  void* h = dlopen(FETTLE_PLUGIN_FILE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(h, nullptr) << dlerror();
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(std::u16string(app->m_pszAppName), u"libfettle");
+  dlclose(h);
+  EXPECT_EQ(AfxGetApp(), nullptr);
 }
 
 }  // namespace
