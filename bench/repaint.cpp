@@ -64,6 +64,11 @@ BENCHMARK(BM_FullRepaint200Children)->Unit(benchmark::kMicrosecond);
 void BM_PlainCairoBlit(benchmark::State& state) {
   cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800);
   cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800);
+  // A fresh surface is known to be clear and cairo would skip the copy.
+  cairo_t* fill = cairo_create(src);
+  cairo_set_source_rgb(fill, 0.3, 0.5, 0.7);
+  cairo_paint(fill);
+  cairo_destroy(fill);
   cairo_t* cr = cairo_create(dst);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   for (auto _ : state) {
