@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "host/js/javascript.h"
+#include "host/skin/lutools.h"
+#include "host/skin/skincss.h"
+#include "host/tools/autofont.h"
 
 CLuWidget::CLuWidget() = default;
 
@@ -114,4 +117,31 @@ void CLuWidget::RemoveChild(CLuWidget* child) {
   if (it == children_.end()) return;
   children_.erase(it);
   child->parent = nullptr;
+}
+
+// The widget's attribute, else the key of its skin rule.
+static CString FontSetting(const CLuWidget& w, const char16_t* key) {
+  CString v = w.Get(key);
+  if (v.IsEmpty() && g_SkinCss)
+    if (const UStyleHints* h = g_SkinCss->getStyleHints(w.styleClass)) v = h->getStyle(key);
+  return v.Trim();
+}
+
+void CLuWidget::InitFontObject(CAutoFont* font) {
+  if (!font) return;
+  // The widget made the font from its own font-family; the skin's applies
+  // only when the mark-up gives none.
+  if (Get(u"font-family").IsEmpty()) font->SetFaceName(FontSetting(*this, u"font-family"));
+  const int size = platform::wtoi(FontSetting(*this, u"font-size"));
+  if (size > 0 && size <= 1000) font->SetHeight(-size);
+  const CString weight = FontSetting(*this, u"font-weight");
+  if (platform::wcsicmp(weight, u"bold") == 0) font->SetBold(true);
+  else if (platform::wcsicmp(weight, u"normal") == 0) font->SetBold(false);
+  else if (const int n = platform::wtoi(weight); n >= 1 && n <= 1000) font->SetWeight(n);
+  const CString style = FontSetting(*this, u"font-style");
+  if (!style.IsEmpty()) font->SetItalic(platform::wcsicmp(style, u"italic") == 0);
+  const CString decoration = FontSetting(*this, u"text-decoration");
+  if (!decoration.IsEmpty()) font->SetUnderline(platform::wcsicmp(decoration, u"underline") == 0);
+  COLORREF color = 0;
+  if (CLuTools::ParseColor(FontSetting(*this, u"font-color").str(), color)) font->SetFontColor(color);
 }

@@ -1,5 +1,6 @@
 #include "host/document/luwindow.h"
 
+#include "host/document/accel.h"
 #include "host/js/javascript.h"
 #include "host/skin/lutools.h"
 #include "host/skin/skincss.h"
@@ -77,6 +78,11 @@ int CLuWindow::CreateScriptObject() {
   // the window become globals named by their id.
   if (CJavaScript* js = GetJavaScript()) scriptObject = js->GetGlobalObject();
   return CLuWidget::CreateScriptObject();
+}
+
+BOOL CLuWindow::PreTranslateMessage(MSG* msg) {
+  if (g_Haccel && m_hWnd && TranslateAcceleratorW(m_hWnd, g_Haccel, msg)) return TRUE;
+  return CWnd::PreTranslateMessage(msg);
 }
 
 LRESULT CLuWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

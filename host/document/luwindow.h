@@ -39,6 +39,10 @@ class CLuWindow : public CWnd, public CLuWidget {
   // True once the window was closed by the user (or destroyed otherwise).
   bool Closed() const { return closed_; }
 
+  // Keys of the shared accelerator table (g_Haccel) become WM_COMMAND to
+  // the page window, wherever in the page the key went.
+  BOOL PreTranslateMessage(MSG* msg) override;
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

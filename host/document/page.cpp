@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "host/document/luwindow.h"
-#include "host/document/pluginlib.h"
+#include "host/document/widgetfactory.h"
 #include "host/js/javascript.h"
 #include "host/skin/language.h"
 #include "host/skin/markup.h"
@@ -28,6 +28,16 @@ std::string FolderOf(const std::string& file) {
 
 std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
 
+// A language code or skin name is one folder or file name, never a path.
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+void Repaint(CLuWindow* w) {
+  if (w && w->GetSafeHwnd()) ::InvalidateRect(w->GetSafeHwnd(), nullptr, TRUE);
+}
+
 }  // namespace
 
 Page::Page() = default;
@@ -40,7 +50,12 @@ Page::~Page() {
 
 HWND Page::Hwnd() const { return window_ ? window_->GetSafeHwnd() : nullptr; }
 
-bool Page::Load(const PageSettings& s, const PluginLibrary* plugin, std::string& error) {
+bool Page::Load(const PageSettings& s, const WidgetFactory* plugin, std::string& error) {
+  delete window_;
+  window_ = nullptr;
+  scripts_.clear();
+  nextItemId_ = kFirstItemId;
+  nextId_ = 1001;
   plugin_ = plugin;
   file_ = s.path;
   folder_ = FolderOf(s.path);
@@ -137,8 +152,9 @@ bool Page::Build(const MarkupElement& e, CLuWidget* parent, std::string& error) 
   w->tag = tag;
   w->sourceLine = e.line;
   for (const auto& [k, v] : e.attributes) w->Put(k, v);
-  // Menu items get command identifiers in the range the page window answers.
-  if (w->menuMarker == 0) {
+  // Menu items get command identifiers in the range the page window answers
+  // (the plug-in's factory also marks them with menuMarker 0).
+  if (platform::wcsicmp(tag, u"item") == 0 || w->menuMarker == 0) {
     if (nextItemId_ > kLastItemId) {
       delete w;
       error = Where(file_, e.line) + "too many menu items (at most 2001)";
@@ -168,21 +184,39 @@ bool Page::RunScripts(std::string& error) {
 }
 
 bool Page::SetLanguage(const std::string& code, std::string& error) {
+  const std::string file = g_Setting->getLangPath().ToUtf8() + "/" + code + ".lang";
+  if (!PlainName(code)) {
+    error = "'" + code + "': not a language name";
+    return false;
+  }
+  const CString previous = g_Setting->getLanguage();
   if (!LoadLanguage(CString::FromUtf8(code))) {
-    error = g_Setting->getLangPath().ToUtf8() + "/" + code + ".lang: cannot read the language table";
+    // The page keeps the texts it had.
+    LoadLanguage(previous);
+    error = file + ": cannot read the language table";
     return false;
   }
   ForEachWidget(window_, [](CLuWidget* w) { w->RefreshLanguage(); });
+  Repaint(window_);
   return true;
 }
 
 bool Page::SetSkin(const std::string& name, std::string& error) {
+  if (!PlainName(name)) {
+    error = "'" + name + "': not a skin name";
+    return false;
+  }
+  const CString previous = g_Setting->getSkinName();
   g_Setting->setSkinName(CString::FromUtf8(name));
   if (!LoadCurrentSkinCss()) {
     error = g_Setting->getSkinFolder().ToUtf8() + "/skin.css: cannot read the skin's style sheet";
+    // The page keeps the look it had.
+    g_Setting->setSkinName(previous);
+    LoadCurrentSkinCss();
     return false;
   }
   ForEachWidget(window_, [](CLuWidget* w) { w->LoadSkin(true, true); });
+  Repaint(window_);
   return true;
 }
 

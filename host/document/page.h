@@ -21,7 +21,7 @@
 
 namespace lumen {
 
-class PluginLibrary;
+class WidgetFactory;
 struct MarkupElement;
 
 struct PageSettings {
@@ -46,13 +46,17 @@ class Page {
   Page& operator=(const Page&) = delete;
 
   // False with `error` when the page, its skin, language or a script cannot
-  // be read, or the mark-up names a tag nobody serves.
-  bool Load(const PageSettings& settings, const PluginLibrary* plugin, std::string& error);
+  // be read, or the mark-up names a tag nobody serves. `factory` (usually
+  // the plug-in) makes every widget but the page window; null serves no tag.
+  // A page loads once: a second Load starts from scratch.
+  bool Load(const PageSettings& settings, const WidgetFactory* factory, std::string& error);
 
   CLuWindow* Window() const { return window_; }
   HWND Hwnd() const;
 
   // Switch language or skin; widgets re-read texts or reload their skin.
+  // A name holding a path separator, or one whose table or style sheet
+  // cannot be read, is refused and the current one stays.
   bool SetLanguage(const std::string& code, std::string& error);
   bool SetSkin(const std::string& name, std::string& error);
 
@@ -60,7 +64,7 @@ class Page {
   bool Build(const MarkupElement& e, CLuWidget* parent, std::string& error);
   bool RunScripts(std::string& error);
 
-  const PluginLibrary* plugin_ = nullptr;
+  const WidgetFactory* plugin_ = nullptr;
   CLuWindow* window_ = nullptr;
   std::string file_, folder_;
   struct Script {
