@@ -79,7 +79,13 @@ WidgetMaker g_overrides[kTagCount] = {};
 
 // `radio` makes a check box switched to radio mode; the switch comes with
 // the check box widget.
-void RadioModeStep(CLuWidget*) {}
+void RadioModeStep(CLuWidget* w) {
+#if FETTLE_WIDGETS_BUTTONS
+  if (auto* c = dynamic_cast<CLuCheckBox*>(w)) c->SetRadioMode(true);
+#else
+  (void)w;
+#endif
+}
 
 }  // namespace
 

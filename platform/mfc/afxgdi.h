@@ -24,9 +24,10 @@ class CGdiObject {
 
   HGDIOBJ GetSafeHandle() const { return m_hObject; }
   operator HGDIOBJ() const { return GetSafeHandle(); }
-  BOOL Attach(HGDIOBJ h);
+  BOOL Attach(HGDIOBJ h);  // FALSE for a dead or forged handle
   HGDIOBJ Detach();
-  // Deletes the handle; FALSE when there is none or GDI refuses (selected).
+  // Deletes the handle; FALSE when there is none or GDI refuses (still
+  // selected into a DC: the object keeps the handle then).
   BOOL DeleteObject();
   int GetObject(int size, LPVOID out) const { return ::GetObjectW(m_hObject, size, out); }
   UINT GetObjectType() const { return UINT(::GetObjectType(m_hObject)); }
@@ -163,7 +164,7 @@ class CDC {
 
   HDC GetSafeHdc() const { return m_hDC; }
   operator HDC() const { return GetSafeHdc(); }
-  BOOL Attach(HDC hdc);
+  BOOL Attach(HDC hdc);  // FALSE for a dead or forged handle
   HDC Detach();
   static CDC* FromHandle(HDC hdc);
   // Frees this thread's temporary wrappers (DCs, GDI objects, windows).

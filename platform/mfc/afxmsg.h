@@ -421,7 +421,8 @@ template <> struct Crack<WM_SYSCOMMAND> {  // OnSysCommand(UINT nID, LPARAM)
 
 // Reflected forms: handled in the control itself when its parent gets them.
 template <UINT M> struct CrackReflect;
-template <> struct CrackReflect<WM_CTLCOLOR> {  // HBRUSH CtlColor(CDC*, UINT nCtlColor)
+// HBRUSH CtlColor(CDC*, UINT nCtlColor); a null brush leaves the colours to the parent.
+template <> struct CrackReflect<WM_CTLCOLOR> {
   template <class T> static Invoke Bind(HBRUSH (T::*f)(CDC*, UINT)) {
     return [f](CWnd* w, WPARAM, LPARAM lp, LRESULT* r) {
       const auto* c = reinterpret_cast<const AFX_CTLCOLOR*>(lp);

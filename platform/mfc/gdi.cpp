@@ -82,7 +82,7 @@ int MulDivRound(int a, int b, int c) {
 // ---- CGdiObject ---------------------------------------------------------------------------------
 
 BOOL CGdiObject::Attach(HGDIOBJ h) {
-  if (!h || m_hObject) return FALSE;
+  if (!h || m_hObject || !::GetObjectType(h)) return FALSE;  // dead or forged handles are refused
   m_hObject = h;
   if (!temporary_) {
     std::lock_guard lock(Lock());
@@ -93,7 +93,8 @@ BOOL CGdiObject::Attach(HGDIOBJ h) {
 
 BOOL CGdiObject::Adopt(HGDIOBJ h) {
   if (!h) return FALSE;
-  if (m_hObject) DeleteObject();
+  // An old handle still selected somewhere stays with that DC.
+  if (m_hObject && !DeleteObject()) Detach();
   return Attach(h);
 }
 
@@ -111,7 +112,14 @@ HGDIOBJ CGdiObject::Detach() {
 
 BOOL CGdiObject::DeleteObject() {
   if (!m_hObject || temporary_) return FALSE;
-  return ::DeleteObject(Detach());
+  // GDI refuses an object still selected into a DC: keep the handle then,
+  // so a later call (or the destructor) can still free it.
+  if (::DeleteObject(m_hObject)) {
+    Detach();
+    return TRUE;
+  }
+  if (!::GetObjectType(m_hObject)) Detach();  // deleted behind our back: let it go
+  return FALSE;
 }
 
 BOOL CGdiObject::CreateStockObject(int index) { return Adopt(::GetStockObject(index)); }
@@ -163,7 +171,7 @@ CDC::~CDC() {
 }
 
 BOOL CDC::Attach(HDC hdc) {
-  if (!hdc || m_hDC) return FALSE;
+  if (!hdc || m_hDC || !platform::paint::IsDC(hdc)) return FALSE;
   m_hDC = m_hAttribDC = hdc;
   if (!temporary_) {
     std::lock_guard lock(Lock());

@@ -4,5 +4,6 @@
 #pragma once
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxmenu.h"
 #include "platform/mfc/afxmsg.h"
 #include "platform/mfc/afxwnd.h"

@@ -477,7 +477,9 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* resul
     default:
       if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
         AFX_CTLCOLOR cc{m_hWnd, reinterpret_cast<HDC>(wp), message - WM_CTLCOLORMSGBOX};
-        return CWnd::OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&cc), result);
+        // A control answering with no brush leaves the colours to its parent.
+        return CWnd::OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&cc), result) &&
+               *result != 0;
       }
       return FALSE;
   }
@@ -539,6 +541,12 @@ HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* control, UINT ctlType) {
 }
 
 void CWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
+  if (dis && dis->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem))) {
+      menu->DrawItem(dis);
+      return;
+    }
+  }
   if (dis && dis->CtlType != ODT_MENU &&
       ReflectTo(dis->hwndItem, WM_DRAWITEM, WPARAM(id), reinterpret_cast<LPARAM>(dis), nullptr))
     return;
@@ -546,6 +554,12 @@ void CWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
 }
 
 void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {
+  if (mis && mis->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(platform::menu::MeasuringMenu())) {
+      menu->MeasureItem(mis);
+      return;
+    }
+  }
   if (mis && mis->CtlType != ODT_MENU &&
       ReflectTo(::GetDlgItem(m_hWnd, int(mis->CtlID)), WM_MEASUREITEM, WPARAM(id), reinterpret_cast<LPARAM>(mis),
                 nullptr))

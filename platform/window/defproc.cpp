@@ -277,7 +277,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SHOWWINDOW:
     case WM_WINDOWPOSCHANGING:
     case WM_GETDLGCODE:
+      return 0;
     case WM_CANCELMODE:
+      // Ends an open pop-up menu, as the platform's default handling does.
+      if (&EndMenu) EndMenu();
+      return 0;
     default: return 0;
   }
 }
