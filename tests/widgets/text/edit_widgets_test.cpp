@@ -1,0 +1,205 @@
+// The `edit` widget on the headless screen with a script host: attributes
+// read from mark-up, masking in every mode (pixels), numeric mode, file-name
+// normalisation and its balloon, whole texts through the script class.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/document/luwindow.h"
+#include "host/js/javascript.h"
+#include "host/skin/setting.h"
+#include "host/tools/balloonhelp.h"
+#include "platform/backend/headless/headless.h"
+#include "widgets/text/text.h"
+
+namespace {
+
+class JsEnv : public testing::Environment {
+ public:
+  void SetUp() override {
+    platform::backend::InstallHeadless({800, 600});
+    ASSERT_NE(CJavaScript::Create(), nullptr);
+    fettle::RegisterJSEdit();
+  }
+  void TearDown() override { CJavaScript::Destroy(); }
+};
+const auto* g_env = testing::AddGlobalTestEnvironment(new JsEnv);
+
+using Attrs = std::vector<std::pair<const char16_t*, const char16_t*>>;
+
+class EditWidgets : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* src = std::getenv("FETTLE_SOURCE_DIR");
+    g_Setting->setSkinRoot(CString::FromUtf8(std::string(src ? src : ".") + "/tests/pages/edit/skins"));
+    win = new CLuWindow;
+    win->Put(u"left", u"0");
+    win->Put(u"top", u"0");
+    win->Put(u"width", u"400");
+    win->Put(u"height", u"400");
+  }
+  void TearDown() override {
+    CBalloonHelp::CloseAll();
+    GetJavaScript()->EvaluateScript(std::string_view("var made = null;"), "t.js", 1);
+    delete win;
+    GetJavaScript()->ForceGC();
+    g_Setting->setSkinRoot(CString());
+  }
+  CLuEdit* Add(const Attrs& attrs) {
+    auto* e = new CLuEdit;
+    for (auto& [k, v] : attrs) e->Put(k, v);
+    e->controlId = next++;
+    win->AddChild(e);
+    return e;
+  }
+  void Build() {
+    Walk(win, [](CLuWidget* w) { w->preCreateControl(); });
+    win->CreateControl();
+    win->CreateChildControl();
+    Walk(win, [](CLuWidget* w) { w->LoadSkin(true, true); });
+    Walk(win, [](CLuWidget* w) { w->CalculateLayout(); });
+    Walk(win, [](CLuWidget* w) { w->DoLayout(); });
+    win->CreateScriptObject();
+    win->ShowWindow(SW_SHOW);
+  }
+  static void Walk(CLuWidget* w, const std::function<void(CLuWidget*)>& f) {
+    f(w);
+    for (int i = 0; i < w->GetChildCount(); ++i) Walk(w->GetChild(i), f);
+  }
+  bool Js(const char* text) { return GetJavaScript()->EvaluateToBool(text, "t.js", 1); }
+
+  // The edit's client pixels on the page window's surface.
+  std::vector<std::uint32_t> Pixels(CLuEdit* e) {
+    e->Invalidate();
+    ::UpdateWindow(win->GetSafeHwnd());
+    platform::window::PumpPending();
+    RECT r{};
+    ::GetClientRect(e->GetSafeHwnd(), &r);
+    ::MapWindowPoints(e->GetSafeHwnd(), win->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+    cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
+    std::vector<std::uint32_t> out;
+    if (!s) return out;
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, d + y * stride + x * 4, 4);
+        out.push_back(v);
+      }
+    return out;
+  }
+
+  CLuWindow* win = nullptr;
+  UINT next = 1001;
+};
+
+TEST_F(EditWidgets, AttributesAsMarkUpGivesThem) {
+  CLuEdit* multi = Add({{u"multiline", u"false"}, {u"readonly", u"TRUE"}, {u"id", u"a"}});
+  CLuEdit* ro = Add({{u"readonly", u"true"}, {u"top", u"30"}, {u"width", u"120"}, {u"height", u"24"},
+                     {u"maxchar", u"4"}, {u"text-align", u"right"}, {u"leftmargin", u"3"}, {u"rightmargin", u"5"}});
+  Build();
+  EXPECT_TRUE(multi->GetStyle() & ES_MULTILINE) << "presence alone counts";
+  EXPECT_FALSE(multi->GetStyle() & ES_READONLY) << "only the exact value \"true\"";
+  CRect r;
+  multi->GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 100);
+  EXPECT_EQ(r.Height(), 20);
+  EXPECT_TRUE(ro->GetStyle() & ES_READONLY);
+  EXPECT_TRUE(ro->GetStyle() & ES_RIGHT);
+  EXPECT_EQ(ro->caretFlag, 1);
+  EXPECT_EQ(ro->GetLimitText(), 4u);
+  EXPECT_EQ(ro->GetMargins(), DWORD(MAKELRESULT(3, 5)));
+}
+
+TEST_F(EditWidgets, PasswordMaskedInEveryMode) {
+  struct Mode {
+    const char* name;
+    Attrs extra;
+  };
+  const std::vector<Mode> modes = {
+      {"plain", {}},
+      {"multiline", {{u"multiline", u"false"}}},
+      {"image", {{u"image", u"field.png"}}},
+  };
+  for (const auto& m : modes) {
+    Attrs pw = {{u"passwordchar", u"*"}, {u"text", u"abc"}, {u"top", u"10"}, {u"width", u"150"}, {u"height", u"22"}};
+    // Side by side: a stretched picture samples by position.
+    Attrs stars = {{u"text", u"***"}, {u"left", u"200"}, {u"top", u"10"}, {u"width", u"150"}, {u"height", u"22"}};
+    Attrs clear = {{u"text", u"abc"}, {u"top", u"90"}, {u"width", u"150"}, {u"height", u"22"}};
+    for (auto& a : m.extra) pw.push_back(a), stars.push_back(a), clear.push_back(a);
+    CLuEdit* p = Add(pw);
+    CLuEdit* s = Add(stars);
+    CLuEdit* c = Add(clear);
+    Build();
+    EXPECT_EQ(p->Text(), u"abc") << m.name;
+    if (m.name == std::string("image")) {
+      EXPECT_TRUE(p->HasImage());
+    }
+    EXPECT_EQ(Pixels(p), Pixels(s)) << m.name << ": the password shows as its mask";
+    EXPECT_NE(Pixels(p), Pixels(c)) << m.name;
+    // A selection in image mode draws masked too.
+    p->SetSel(0, 2, TRUE);
+    s->SetSel(0, 2, TRUE);
+    EXPECT_EQ(Pixels(p), Pixels(s)) << m.name << " with a selection";
+    delete win;
+    win = new CLuWindow;
+    win->Put(u"width", u"400");
+    win->Put(u"height", u"400");
+  }
+}
+
+TEST_F(EditWidgets, NumberModeDropsALeadingZero) {
+  CLuEdit* n = Add({{u"number", u""}, {u"id", u"n"}, {u"onchange", u"changed"}});
+  Build();
+  Js("var seen = []; function changed(t) { seen.push(t); } true");
+  n->SendMessage(WM_CHAR, '0', 1);
+  EXPECT_EQ(n->Text(), u"0");
+  n->SendMessage(WM_CHAR, '7', 1);
+  EXPECT_EQ(n->Text(), u"7");
+  int a = 0, b = 0;
+  n->GetSel(a, b);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  EXPECT_TRUE(Js("seen.join(',') === '0,7'"));
+}
+
+TEST_F(EditWidgets, FileNameNormalisationWarnsOnlyWhenItChanges) {
+  CLuEdit* f = Add({{u"normalizefilename", u"true"}, {u"warningtitle", u"Name"}, {u"warningcontent", u"Bad char"}});
+  Build();
+  f->SetWindowText(u"");
+  EXPECT_EQ(CBalloonHelp::OpenCount(), 0);
+  f->SetWindowText(u"fine.txt");
+  EXPECT_EQ(CBalloonHelp::OpenCount(), 0);
+  f->SetWindowText(u"a:b?.txt");
+  EXPECT_EQ(f->Text(), u"ab.txt");
+  ASSERT_EQ(CBalloonHelp::OpenCount(), 1);
+  EXPECT_EQ(CBalloonHelp::LastTitle(), u"Name");
+  EXPECT_EQ(CBalloonHelp::LastContent(), u"Bad char");
+  // Its time-out closes it.
+  platform::backend::WaitVirtual(10100);
+  EXPECT_EQ(CBalloonHelp::OpenCount(), 0);
+}
+
+TEST_F(EditWidgets, WholeTextsThroughTheScript) {
+  Add({{u"id", u"ed"}});
+  Build();
+  ASSERT_TRUE(Js("typeof ed === 'object'"));
+  EXPECT_TRUE(Js("var long = new Array(5001).join('q'); ed.SetText(long); ed.GetText() === long"));
+  EXPECT_TRUE(Js("ed.SetText('short') === long"));
+  EXPECT_TRUE(Js("ed.SetSel(2, 2); true"));
+  EXPECT_TRUE(Js("ed.SetSel(1); ed.SetText('x') === 'short'")) << "SetSel with one number does nothing";
+  // Windowless, script-made.
+  EXPECT_TRUE(Js("var made = new JSEdit(); made.SetText('one'); made.SetText('two') === 'one' && made.GetText() === 'two'"));
+  EXPECT_TRUE(Js("var f = JSEdit; var plain = f(); plain.SetData('d'); plain.GetData() === 'd'"));
+  // Wrong arguments.
+  EXPECT_TRUE(Js("ed.SetText() === undefined && ed.SetTextColor(1, 2) === undefined"));
+  EXPECT_TRUE(Js("try { made.SetWndFocus(1, 2); false } catch (e) { true }"));
+}
+
+}  // namespace

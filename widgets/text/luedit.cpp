@@ -1,0 +1,472 @@
+// CLuEdit: the `edit` tag — attributes, skin, layout, painting over a skin
+// image, file-name normalisation, numeric mode and the script events.
+#include <algorithm>
+
+#include "host/document/luwindow.h"
+#include "host/skin/lutools.h"
+#include "host/skin/setting.h"
+#include "host/skin/skincss.h"
+#include "host/tools/autofont.h"
+#include "host/tools/balloonhelp.h"
+#include "script/binding.h"
+#include "widgets/text/text.h"
+
+namespace {
+
+bool IsLowHalf(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighHalf(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// One mask character per code point of [from, to).
+CString Masked(const CString& text, int from, int to, char16_t mask) {
+  std::u16string out;
+  const char16_t* s = text.GetString();
+  for (int i = from; i < to; ++i) {
+    if (IsLowHalf(s[i]) && i > from && IsHighHalf(s[i - 1])) continue;
+    out.push_back(mask);
+  }
+  return CString(out.c_str());
+}
+
+}  // namespace
+
+CLuEdit::CLuEdit() { styleClass = u"edit"; }
+
+CLuEdit::~CLuEdit() {
+  dying_ = true;
+  if (m_hWnd) DestroyWindow();
+}
+
+const platform::mfc::MessageMap& CLuEdit::GetThisMessageMap() {
+  using namespace platform::mfc;
+  static const MessageMap map(&CReadOnlyEdit::GetThisMessageMap, {
+      Reflect<WM_CTLCOLOR>(&CLuEdit::CtlColorEdit),
+      On<WM_ERASEBKGND>(&CLuEdit::OnEraseBkgnd),
+      On<WM_PAINT>(&CLuEdit::OnPaint),
+      On<WM_MOUSEMOVE>(&CLuEdit::OnMouseMove),
+      On<WM_MOUSELEAVE>(&CLuEdit::OnMouseLeave),
+      On<WM_LBUTTONDOWN>(&CLuEdit::OnLButtonDownEdit),
+      On<WM_LBUTTONUP>(&CLuEdit::OnLButtonUpEdit),
+      On<WM_RBUTTONDOWN>(&CLuEdit::OnRButtonDown),
+      On<WM_LBUTTONDBLCLK>(&CLuEdit::OnLButtonDblClk),
+      ControlReflect(EN_SETFOCUS, &CLuEdit::OnSetFocusReflect),
+      ControlReflect(EN_KILLFOCUS, &CLuEdit::OnKillFocusEdit),
+  });
+  return map;
+}
+
+// ---- Host contract -----------------------------------------------------------------------------
+
+int CLuEdit::preCreateControl() {
+  CLuWidget::preCreateControl();
+  if (width == 0) width = 100;
+  if (height == 0) height = 20;
+  auto* font = new CAutoFont(Get(u"font-family"));
+  InitFontObject(font);
+  SetEditFont(font);
+  if (find_Properties(u"font-color")) SetForeColor(CLuTools::ColorStrToRGB(Get(u"font-color")));
+  if (find_Properties(u"border-color")) SetBorderColor(CLuTools::ColorStrToRGB(Get(u"border-color")));
+  if (find_Properties(u"background-color")) SetFillColor(CLuTools::ColorStrToRGB(Get(u"background-color")));
+  if (Get(u"readonly") == u"true") {
+    readOnlyFlag = true;
+    caretFlag = 1;
+    if (m_hWnd) SetReadOnly(TRUE);
+  }
+  transparentFlag = Get(u"transparent") == u"true";
+  if (Get(u"border") == u"false") borderFlag = false;
+  normalise_ = Get(u"normalizefilename") == u"true";
+  if (find_Properties(u"text-align")) align_ = Get(u"text-align");
+  if (find_Properties(u"warningtitle")) warningTitle_ = Get(u"warningtitle");
+  if (find_Properties(u"warningcontent")) warningContent_ = Get(u"warningcontent");
+  return 0;
+}
+
+int CLuEdit::CreateControl() {
+  CLuWidget::CreateControl();
+  if (m_hWnd || !parent) return 0;
+  auto* parentWnd = static_cast<CWnd*>(parent->getwindow());
+  if (!parentWnd || !parentWnd->GetSafeHwnd()) return 0;
+  const CString password = Get(u"passwordchar");
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  if (!password.IsEmpty()) style |= ES_PASSWORD;
+  if (find_Properties(u"multiline")) style |= ES_MULTILINE;
+  if (find_Properties(u"number")) style |= ES_NUMBER;
+  const RECT rc{left, top, left + width, top + height};
+  if (find_Properties(u"image")) {
+    if (!CWnd::Create(u"Edit", u"", style | ES_MULTILINE, rc, parentWnd, controlId)) return 0;
+  } else {
+    style |= ES_AUTOHSCROLL;
+    if (align_ == u"right") style |= ES_RIGHT;
+    else if (align_ == u"center") style |= ES_CENTER;
+    if (!CWnd::CreateEx(borderFlag ? WS_EX_STATICEDGE : 0, u"Edit", u"", style, rc, parentWnd, controlId)) return 0;
+  }
+  // Masked whatever the other styles: the control honours it in every mode.
+  if (!password.IsEmpty()) SetPasswordChar(password.GetString()[0]);
+  ApplyFont();
+  SetWindowText(Get(u"text"));
+  if (!m_hWnd) return 0;
+  SetReadOnly(readOnlyFlag);
+  EnableWindow(enabled);
+  if (CString v = Get(u"leftmargin"); !v.IsEmpty()) leftMargin_ = platform::wtoi(v);
+  if (CString v = Get(u"rightmargin"); !v.IsEmpty()) rightMargin_ = platform::wtoi(v);
+  if (CString v = Get(u"topmargin"); !v.IsEmpty()) topMargin_ = platform::wtoi(v);
+  SetMargins(UINT(std::max(0, leftMargin_)), UINT(std::max(0, rightMargin_)));
+  SetFillColor(FillColor());
+  if (find_Properties(u"maxchar")) LimitText(std::max(0, platform::wtoi(Get(u"maxchar"))));
+  if (Get(u"readonly") == u"true") readOnlyFlag = true;
+  SetReadOnly(readOnlyFlag);
+  return 0;
+}
+
+int CLuEdit::DoLayout() {
+  if (m_hWnd) MoveWindow(left, top, width, height, TRUE);
+  return 0;
+}
+
+int CLuEdit::CalculateLayout() {
+  layoutWidth = width;
+  layoutHeight = height;
+  CLuWidget::CalculateLayout();
+  return 0;
+}
+
+int CLuEdit::LoadSkin(bool reloadImages, bool) {
+  if (reloadImages) {
+    image_.Destroy();
+    if (find_Properties(u"image") && g_Setting) {
+      CString file = g_Setting->getSkinFolder() + u"/" + Get(u"image");
+      image_.Load(file);
+    }
+  }
+  if (g_SkinCss) {
+    if (const UStyleHints* h = g_SkinCss->getStyleHints(styleClass)) {
+      if (h->hasStyle(u"border-color")) SetBorderColor(CLuTools::ColorStrToRGB(h->getStyle(u"border-color")));
+      if (h->hasStyle(u"background-color")) SetFillColor(CLuTools::ColorStrToRGB(h->getStyle(u"background-color")));
+      if (h->hasStyle(u"font-color")) SetForeColor(CLuTools::ColorStrToRGB(h->getStyle(u"font-color")));
+    }
+  }
+  if (m_hWnd) Invalidate();
+  return 0;
+}
+
+CString CLuEdit::Text() const { return m_hWnd ? GetWindowText() : Get(u"text"); }
+
+CString CLuEdit::SetText(const CString& text) {
+  CString before = Text();
+  if (m_hWnd) SetWindowText(text);
+  else Put(u"text", text);
+  return before;
+}
+
+CLuWidget* CLuEdit::Node() {
+  if (dying_) return nullptr;
+  CLuWindow* w = getContainWindow();
+  if (!w) return nullptr;
+  return w->GetXul()->GetNode(controlId);
+}
+
+// ---- Events --------------------------------------------------------------------------------
+
+void CLuEdit::OnTextChanged() {
+  if (!m_hWnd || dying_ || inTextChange_) return;
+  inTextChange_ = true;
+  HWND self = m_hWnd;
+  CString text = GetWindowText();
+  if (normalise_ && !text.IsEmpty()) {
+    CString name = text;
+    if (CLuTools::NormalFileName(name)) {
+      SetWindowText(name);
+      SetSel(name.GetLength(), name.GetLength());
+      CBalloonHelp::LaunchBalloon(warningTitle_, warningContent_, CPoint(0, 0), 0,
+                                  CBalloonHelp::unCLOSE_ON_MOUSE_MOVE | CBalloonHelp::unSHOW_CLOSE_BUTTON |
+                                      CBalloonHelp::unCLOSE_ON_KEYPRESS | CBalloonHelp::unCLOSE_ON_LBUTTON_DOWN |
+                                      CBalloonHelp::unDISABLE_FADEOUT,
+                                  this, CString(), 10000);
+    }
+  }
+  if (!::IsWindow(self)) return;
+  if (GetStyle() & ES_NUMBER) {
+    CString t = GetWindowText();
+    if (t != u"0" && t.GetLength() > 0 && t.GetString()[0] == u'0') {
+      CString rest(t.GetString() + 1);
+      SetWindowText(rest);
+      SetSel(rest.GetLength(), rest.GetLength(), TRUE);
+      SendMessage(EM_SCROLLCARET);
+    }
+  }
+  inTextChange_ = false;
+  if (!::IsWindow(self) || !scriptObject) return;
+  CString now = GetWindowText();
+  fettle::FireEventWithThis(this, nullptr, u"onchange", u"s", now.GetString());
+}
+
+void CLuEdit::OnClicked() {
+  CLuWidget* node = Node();
+  if (!node) return;
+  CString text = Text();
+  fettle::FireEventWithThis(this, readOnlyFlag ? node->scriptObject : nullptr, u"onclick", u"s", text.GetString());
+}
+
+void CLuEdit::OnMouseMove(UINT, CPoint) {
+  if (!leaveRequested_) {
+    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, m_hWnd, 0};
+    if (::TrackMouseEvent(&t)) leaveRequested_ = true;
+  }
+  Default();
+}
+
+void CLuEdit::OnMouseLeave() {
+  leaveRequested_ = false;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CLuEdit::OnLButtonDownEdit(UINT flags, CPoint pt) {
+  HWND self = m_hWnd;
+  CReadOnlyEdit::OnLButtonDown(flags, pt);
+  if (::IsWindow(self) && readOnlyFlag) ::HideCaret(self);
+}
+
+void CLuEdit::OnLButtonUpEdit(UINT flags, CPoint pt) {
+  HWND self = m_hWnd;
+  CReadOnlyEdit::OnLButtonUp(flags, pt);
+  if (::IsWindow(self) && readOnlyFlag) ::HideCaret(self);
+}
+
+void CLuEdit::OnSetFocusReflect() {
+  if (readOnlyFlag) ::HideCaret(m_hWnd);
+}
+
+void CLuEdit::OnRButtonDown(UINT, CPoint) {
+  HWND self = m_hWnd;
+  if (CLuWidget* node = Node()) {
+    CString text = Text();
+    CString d = data;
+    fettle::FireEventWithThis(this, node->scriptObject, u"onrightclick", u"ss", text.GetString(), d.GetString());
+  }
+  if (::IsWindow(self) && !readOnlyFlag) Default();
+}
+
+void CLuEdit::OnLButtonDblClk(UINT, CPoint) {
+  HWND self = m_hWnd;
+  if (CLuWidget* node = Node()) {
+    CString text = Text();
+    fettle::FireEventWithThis(this, node->scriptObject, u"ondbclick", u"s", text.GetString());
+  }
+  if (::IsWindow(self) && !readOnlyFlag) Default();
+}
+
+void CLuEdit::OnKillFocusEdit() {
+  if (dying_ || !scriptObject) return;
+  CString text = Text();
+  fettle::FireEventWithThis(this, nullptr, u"KillFocus", u"s", text.GetString());
+}
+
+// ---- Painting ------------------------------------------------------------------------------
+
+HBRUSH CLuEdit::CtlColorEdit(CDC* dc, UINT type) {
+  if (dc) dc->SetBkColor(FillColor());
+  return CReadOnlyEdit::CtlColor(dc, type);
+}
+
+BOOL CLuEdit::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CLuEdit::OnPaint() {
+  if (!image_.IsValid()) {
+    Default();
+    return;
+  }
+  PaintImage();
+}
+
+void CLuEdit::PaintImage() {
+  if (borderFlag) SendMessage(WM_NCPAINT);
+  CPaintDC pdc(this);
+  HDC dc = pdc.m_hDC;
+  if (!dc) return;
+  DefWindowProc(WM_PAINT, WPARAM(dc), 0);
+  CRect client;
+  GetClientRect(&client);
+  const bool on = IsWindowEnabled();
+  // Background: the parent's picture behind us, or a fill.
+  bool copied = false;
+  if (transparentFlag && parent) {
+    if (CDC* back = parent->getBackDC(); back && back->m_hDC) {
+      ::BitBlt(dc, 0, 0, client.Width(), client.Height(), back->m_hDC, left, top, SRCCOPY);
+      copied = true;
+    }
+  }
+  if (!copied) {
+    HBRUSH b = (transparentFlag || on) ? CreateSolidBrush(FillColor()) : nullptr;
+    ::FillRect(dc, &client, b ? b : GetSysColorBrush(COLOR_BTNFACE));
+    if (b) DeleteObject(b);
+  }
+  image_.Draw(dc, client);
+  HGDIOBJ oldFont = EditFont() ? ::SelectObject(dc, HFONT(*EditFont())) : nullptr;
+  int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  COLORREF oldColor = ::SetTextColor(dc, on ? ForeColor() : GetSysColor(COLOR_GRAYTEXT));
+  UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  if (align_ == u"right") format |= DT_RIGHT;
+  else if (align_ == u"center") format |= DT_CENTER;
+  else format |= DT_LEFT;
+  CRect fmt;
+  GetRect(&fmt);
+  fmt.top += topMargin_;
+  int start = 0, end = 0;
+  GetSel(start, end);
+  // Never the password in clear: the self-drawn text is masked as the control masks it.
+  const CString raw = GetWindowText();
+  const char16_t mask = GetPasswordChar();
+  const int n = raw.GetLength();
+  start = std::clamp(start, 0, n);
+  end = std::clamp(end, start, n);
+  auto part = [&](int a, int b) {
+    return mask ? Masked(raw, a, b, mask) : CString(std::u16string(raw.GetString() + a, std::size_t(b - a)).c_str());
+  };
+  if (start == end) {
+    CString all = part(0, n);
+    ::DrawTextW(dc, all, -1, &fmt, format | DT_END_ELLIPSIS);
+  } else {
+    CString before = part(0, start), selected = part(start, end), after = part(end, n);
+    RECT r = fmt;
+    ::DrawTextW(dc, before, -1, &r, format);
+    SIZE w{};
+    ::GetTextExtentPoint32W(dc, before, before.GetLength(), &w);
+    SIZE sw{};
+    ::GetTextExtentPoint32W(dc, selected, selected.GetLength(), &sw);
+    RECT sel{std::min<LONG>(fmt.left + w.cx, fmt.right), fmt.top, 0, fmt.bottom};
+    sel.right = std::min<LONG>(sel.left + sw.cx, fmt.right);
+    ValidateRect(&sel);
+    ::FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+    ::SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    RECT sr = sel;
+    ::DrawTextW(dc, selected, -1, &sr, (format & ~(DT_RIGHT | DT_CENTER)) | DT_LEFT);
+    ::SetTextColor(dc, on ? ForeColor() : GetSysColor(COLOR_GRAYTEXT));
+    RECT ar{sel.right, fmt.top, fmt.right, fmt.bottom};
+    ValidateRect(&ar);
+    ::DrawTextW(dc, after, -1, &ar, (format & ~(DT_RIGHT | DT_CENTER)) | DT_LEFT | DT_END_ELLIPSIS);
+  }
+  if (oldFont) ::SelectObject(dc, oldFont);
+  ::SetBkMode(dc, oldMode);
+  ::SetTextColor(dc, oldColor);
+}
+
+// ---- Script class --------------------------------------------------------------------------
+
+namespace {
+
+constinit const fettle::ScriptClass kJSEdit{"JSEdit"};
+
+CLuEdit* EditOf(JSContext* cx, JSObject* obj) { return fettle::WidgetOf<CLuEdit>(cx, obj, kJSEdit); }
+
+JSBool EditSetText(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value* rval) {
+  CLuEdit* e = EditOf(cx, obj);
+  CString text;
+  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, text)) return true;
+  fettle::ResultString(cx, rval, e->SetText(text));
+  return true;
+}
+
+JSBool EditGetText(JSContext* cx, JSObject* obj, unsigned, JS::Value*, JS::Value* rval) {
+  CLuEdit* e = EditOf(cx, obj);
+  if (!e) return true;
+  fettle::ResultString(cx, rval, e->Text());
+  return true;
+}
+
+JSBool EditSetSel(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
+  CLuEdit* e = EditOf(cx, obj);
+  int start = 0, end = 0;
+  if (!e || argc < 2 || !fettle::ArgInt(cx, argc, argv, 0, start) || !fettle::ArgInt(cx, argc, argv, 1, end))
+    return true;
+  if (!e->GetSafeHwnd()) return true;
+  if (end == -1) end = e->GetWindowTextLength();
+  e->SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end));
+  e->SendMessage(EM_SCROLLCARET);
+  if (e->GetSafeHwnd()) e->SetFocus();
+  return true;
+}
+
+JSBool EditSetTextColor(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
+  CLuEdit* e = EditOf(cx, obj);
+  CString v;
+  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, v)) return true;
+  e->Put(u"font-color", v);
+  e->SetForeColor(CLuTools::ColorStrToRGB(v));
+  if (e->GetSafeHwnd()) e->Invalidate();
+  return true;
+}
+
+JSBool EditSetBackColor(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
+  CLuEdit* e = EditOf(cx, obj);
+  CString v;
+  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, v)) return true;
+  e->Put(u"background-color", v);
+  e->SetFillColor(CLuTools::ColorStrToRGB(v));
+  if (e->GetSafeHwnd()) e->Invalidate();
+  return true;
+}
+
+JSBool EditSetData(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
+  CLuEdit* e = EditOf(cx, obj);
+  CString v;
+  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, v)) return true;
+  e->data = v;
+  return true;
+}
+
+JSBool EditGetData(JSContext* cx, JSObject* obj, unsigned, JS::Value*, JS::Value* rval) {
+  CLuEdit* e = EditOf(cx, obj);
+  if (!e) return true;
+  fettle::ResultString(cx, rval, e->data);
+  return true;
+}
+
+// The two methods that fail on a wrong argument count: the calling script
+// ends with this error.
+bool WrongCount(JSContext* cx, const char* method) {
+  JS_ReportErrorASCII(cx, "JSEdit.%s takes exactly one argument", method);
+  return false;
+}
+
+JSBool EditShowCaret(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
+  CLuEdit* e = EditOf(cx, obj);
+  if (!e) return true;
+  if (argc != 1) return WrongCount(cx, "ShowCaret");
+  int flag = 0;
+  if (fettle::ArgInt(cx, argc, argv, 0, flag)) e->caretFlag = flag;
+  return true;
+}
+
+JSBool EditSetWndFocus(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
+  CLuEdit* e = EditOf(cx, obj);
+  if (!e) return true;
+  if (argc != 1) return WrongCount(cx, "SetWndFocus");
+  int all = 0;
+  if (!fettle::ArgInt(cx, argc, argv, 0, all) || !e->GetSafeHwnd()) return true;
+  e->SetFocus();
+  if (all && e->GetSafeHwnd()) e->SendMessage(EM_SETSEL, 0, LPARAM(e->GetWindowTextLength()));
+  return true;
+}
+
+const JSFunctionSpec kMethods[] = {
+    JS_FN("SetText", Native<EditSetText>, 1, 0),
+    JS_FN("GetText", Native<EditGetText>, 1, 0),
+    JS_FN("SetSel", Native<EditSetSel>, 1, 0),
+    JS_FN("SetTextColor", Native<EditSetTextColor>, 1, 0),
+    JS_FN("SetBackColor", Native<EditSetBackColor>, 1, 0),
+    JS_FN("SetData", Native<EditSetData>, 1, 0),
+    JS_FN("GetData", Native<EditGetData>, 0, 0),
+    JS_FN("ShowCaret", Native<EditShowCaret>, 0, 0),
+    JS_FN("SetWndFocus", Native<EditSetWndFocus>, 0, 0),
+    JS_FS_END,
+};
+
+}  // namespace
+
+int CLuEdit::CreateScriptObject() {
+  fettle::CreateWidgetObject(this, kJSEdit, kMethods);
+  return 0;
+}
+
+void fettle::RegisterJSEdit() {
+  fettle::RegisterClass(kJSEdit, &fettle::Construct<CLuEdit, kJSEdit>, kMethods, true);
+}
