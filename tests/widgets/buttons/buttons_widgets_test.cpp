@@ -1,0 +1,292 @@
+// The button, check box and static widgets on the headless screen with a
+// script host: slice selection (pixels), default sizes, label placement,
+// skin reloads, bitmap handles from script and the diagnostic record.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/document/luwindow.h"
+#include "host/js/javascript.h"
+#include "host/skin/lutools.h"
+#include "host/skin/setting.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/headless/headless.h"
+#include "script/diaglog.h"
+#include "widgets/buttons/buttons.h"
+
+namespace {
+
+class JsEnv : public testing::Environment {
+ public:
+  void SetUp() override {
+    platform::backend::InstallHeadless({800, 600});
+    ASSERT_NE(CJavaScript::Create(), nullptr);
+    fettle::RegisterJSButton();
+    fettle::RegisterJSCheckBox();
+    fettle::RegisterJSStatic();
+  }
+  void TearDown() override { CJavaScript::Destroy(); }
+};
+const auto* g_env = testing::AddGlobalTestEnvironment(new JsEnv);
+
+using Attrs = std::vector<std::pair<const char16_t*, const char16_t*>>;
+
+constexpr COLORREF kHover = RGB(255, 0, 0), kNormal = RGB(0, 160, 0), kPressed = RGB(0, 0, 255),
+    kDisabled = RGB(128, 128, 128);
+
+class ButtonWidgets : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* src = std::getenv("FETTLE_SOURCE_DIR");
+    g_Setting->setSkinRoot(CString::FromUtf8(std::string(src ? src : ".") + "/tests/pages/button/skins"));
+    win = new CLuWindow;
+    win->Put(u"left", u"0");
+    win->Put(u"top", u"0");
+    win->Put(u"width", u"400");
+    win->Put(u"height", u"300");
+  }
+  void TearDown() override {
+    delete win;
+    GetJavaScript()->ForceGC();
+    g_Setting->setSkinRoot(CString());
+  }
+  template <class W> W* Add(const Attrs& attrs) {
+    auto* w = new W;
+    for (auto& [k, v] : attrs) w->Put(k, v);
+    w->controlId = next++;
+    win->AddChild(w);
+    return w;
+  }
+  void Build() {
+    Walk(win, [](CLuWidget* w) { w->preCreateControl(); });
+    win->CreateControl();
+    win->CreateChildControl();
+    Walk(win, [](CLuWidget* w) { w->LoadSkin(true, true); });
+    Walk(win, [](CLuWidget* w) { w->CalculateLayout(); });
+    Walk(win, [](CLuWidget* w) { w->DoLayout(); });
+    win->CreateScriptObject();
+    win->ShowWindow(SW_SHOW);
+  }
+  static void Walk(CLuWidget* w, const std::function<void(CLuWidget*)>& f) {
+    f(w);
+    for (int i = 0; i < w->GetChildCount(); ++i) Walk(w->GetChild(i), f);
+  }
+  bool Js(const char* text) { return GetJavaScript()->EvaluateToBool(text, "t.js", 1); }
+
+  // A pixel of the page window's surface (window coordinates) after painting.
+  COLORREF Pixel(CWnd* w, int x, int y) {
+    w->Invalidate();
+    platform::window::PumpPending();
+    POINT p{x, y};
+    ::MapWindowPoints(w->GetSafeHwnd(), win->GetSafeHwnd(), &p, 1);
+    cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
+    if (!s) return CLR_INVALID;
+    cairo_surface_flush(s);
+    std::uint32_t v;
+    std::memcpy(&v, cairo_image_surface_get_data(s) + p.y * cairo_image_surface_get_stride(s) + p.x * 4, 4);
+    return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+  }
+  // The leftmost column in the rows [y0, y1) holding a label pixel (red above 120 over the green face), or -1.
+  int LeftmostOf(CWnd* w, int x1, int y0, int y1) {
+    Pixel(w, 0, 0);
+    for (int x = 0; x < x1; ++x)
+      for (int y = y0; y < y1; ++y) {
+        POINT p{x, y};
+        ::MapWindowPoints(w->GetSafeHwnd(), win->GetSafeHwnd(), &p, 1);
+        cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
+        std::uint32_t v;
+        std::memcpy(&v, cairo_image_surface_get_data(s) + p.y * cairo_image_surface_get_stride(s) + p.x * 4, 4);
+        if (((v >> 16) & 255) > 120) return x;
+      }
+    return -1;
+  }
+
+  CLuWindow* win = nullptr;
+  UINT next = 1001;
+};
+
+// The strip is 42 pixels high: 10-pixel slices and two yellow rows that are
+// never shown. Corners avoid the label.
+TEST_F(ButtonWidgets, SliceFollowsTheState) {
+  CLuButton* b = Add<CLuButton>({{u"id", u"b"}, {u"image", u"strip.png"}, {u"width", u"80"}, {u"height", u"20"},
+                                 {u"label", u"Go"}});
+  Build();
+  ASSERT_EQ(b->stripHeight, 42);
+  auto corners = [&](COLORREF c, const char* what) {
+    for (POINT p : {POINT{1, 1}, POINT{78, 1}, POINT{1, 19}, POINT{78, 19}})
+      EXPECT_EQ(Pixel(b, p.x, p.y), c) << what << " at " << p.x << "," << p.y;
+  };
+  corners(kNormal, "normal");
+  b->SendMessage(WM_MOUSEHOVER, 0, 0);
+  corners(kHover, "hover");
+  b->SendMessage(WM_MOUSELEAVE, 0, 0);
+  b->SendMessage(BM_SETSTATE, TRUE, 0);
+  corners(kPressed, "pressed");
+  b->SendMessage(BM_SETSTATE, FALSE, 0);
+  ASSERT_TRUE(Js("b.SetEnable(false); b.GetEnable() === false"));
+  corners(kDisabled, "disabled");
+  // Disabled dominates hover.
+  b->SendMessage(WM_MOUSEHOVER, 0, 0);
+  corners(kDisabled, "disabled and hovered");
+  ASSERT_TRUE(Js("b.SetEnable(); b.GetEnable() === true"));
+  b->SendMessage(WM_MOUSELEAVE, 0, 0);
+  corners(kNormal, "enabled again");
+}
+
+TEST_F(ButtonWidgets, DefaultSizes) {
+  CLuButton* b = Add<CLuButton>({});
+  CLuCheckBox* c = Add<CLuCheckBox>({{u"top", u"40"}});
+  CLuStatic* s = Add<CLuStatic>({{u"top", u"70"}});
+  Build();
+  CRect r;
+  b->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(100, 25));
+  c->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(16, 16));
+  s->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(100, 25));
+  // Without an image the platform draws its standard push button.
+  EXPECT_FALSE((b->GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW);
+  EXPECT_EQ(Pixel(b, 3, 3), GetSysColor(COLOR_BTNFACE));
+}
+
+// "Center" with a capital C is not "center": the label starts at textposx.
+TEST_F(ButtonWidgets, TextAlignIsCaseSensitive) {
+  CLuButton* centred = Add<CLuButton>({{u"image", u"strip.png"}, {u"label", u"II"}, {u"textposx", u"50"},
+                                       {u"text-align", u"center"}, {u"disable-color", u"#ffffff"}});
+  CLuButton* other = Add<CLuButton>({{u"image", u"strip.png"}, {u"label", u"II"}, {u"textposx", u"50"},
+                                     {u"text-align", u"Center"}, {u"top", u"40"}});
+  Build();
+  centred->font->SetFontColor(RGB(255, 255, 255));
+  other->font->SetFontColor(RGB(255, 255, 255));
+  const int c = LeftmostOf(centred, 100, 0, 25);
+  const int o = LeftmostOf(other, 100, 0, 25);
+  ASSERT_GE(c, 0);
+  ASSERT_GE(o, 0);
+  EXPECT_LT(c, 50);
+  EXPECT_GE(o, 50);
+}
+
+TEST_F(ButtonWidgets, SkinReloadsReplaceTheStrip) {
+  CLuButton* b = Add<CLuButton>({{u"id", u"b"}, {u"image", u"strip.png"}});
+  Build();
+  ASSERT_NE(b->stripBitmap, nullptr);
+  EXPECT_EQ(b->stripBitmap->GetHeight(), 42u);
+  b->LoadSkin(true, true);
+  b->LoadSkin(true, true);
+  ASSERT_NE(b->stripBitmap, nullptr);  // the earlier ones are freed (the sanitizer build sees leaks)
+  ASSERT_TRUE(Js("b.SetImage('missing.png'); true"));
+  EXPECT_EQ(b->stripBitmap, nullptr);
+  EXPECT_EQ(b->stripWidth, 0);
+  EXPECT_FALSE(b->stripImage.IsValid());
+  // Without the image attribute the owner-draw style goes.
+  b->LoadSkin(false, true);
+  EXPECT_FALSE(b->stripImage.IsValid());
+}
+
+TEST_F(ButtonWidgets, SetFontWithoutArgumentsWritesTheRecord) {
+  Add<CLuButton>({{u"id", u"b"}});
+  Build();
+  const std::string path = fettle::DiagLogPath(1);
+  ASSERT_FALSE(path.empty());
+  auto size = [&] {
+    std::error_code ec;
+    auto n = std::filesystem::file_size(path, ec);
+    return ec ? std::uintmax_t(0) : n;
+  };
+  const auto before = size();
+  ASSERT_TRUE(Js("b.SetFont(); true"));
+  const auto after = size();
+  EXPECT_TRUE(after > before || after < before) << "a record was written (or the log rotated)";
+  ASSERT_TRUE(Js("b.SetFont('#ff0000', true, -20); true"));
+}
+
+TEST_F(ButtonWidgets, StaticBitmapHandlesFromScript) {
+  CLuStatic* s = Add<CLuStatic>({{u"id", u"s"}, {u"background-color", u"#00ff00"}, {u"label", u""}});
+  Build();
+  EXPECT_EQ(Pixel(s, 5, 5), RGB(0, 255, 0));
+  // Forged and stale numbers are ignored.
+  ASSERT_TRUE(Js("s.SetHBitmap('4242'); s.SetHBitmap('-1'); s.SetHBitmap('x'); s.SetHBitmap(); true"));
+  EXPECT_EQ(s->pictureFixed, 0);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 8, 8);
+  ReleaseDC(nullptr, screen);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT all{0, 0, 8, 8};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, red);
+  DeleteObject(red);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  const std::string call = "s.SetHBitmap('" + std::to_string(std::uintptr_t(bmp)) + "'); true";
+  ASSERT_TRUE(Js(call.c_str()));
+  EXPECT_EQ(s->pictureFixed, 1);
+  EXPECT_EQ(Pixel(s, 5, 5), RGB(255, 0, 0));
+  DeleteObject(bmp);
+  ASSERT_TRUE(Js(call.c_str()));  // now stale: the picture stays as it was
+  EXPECT_EQ(Pixel(s, 5, 5), RGB(255, 0, 0));
+}
+
+TEST_F(ButtonWidgets, StaticAttributesAndLineBreaks) {
+  CLuStatic* t = Add<CLuStatic>({{u"translucence", u"300"}});
+  CLuStatic* m = Add<CLuStatic>({{u"id", u"m"}, {u"label", u"one\\r\\ntwo"}, {u"top", u"40"}, {u"height", u"40"}});
+  CLuStatic* quiet = Add<CLuStatic>({{u"top", u"90"}});
+  CLuStatic* loud = Add<CLuStatic>({{u"top", u"120"}, {u"onclick", u"f"}});
+  Build();
+  EXPECT_EQ(t->translucence, 128);
+  EXPECT_FALSE(m->multiLine);
+  Pixel(m, 0, 0);
+  EXPECT_TRUE(m->multiLine) << "the escaped line break switches to multi-line at paint";
+  ASSERT_TRUE(Js("m.SetMultiLine(false); true"));
+  EXPECT_FALSE(m->multiLine);
+  EXPECT_EQ(quiet->SendMessage(WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  EXPECT_NE(loud->SendMessage(WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+}
+
+}  // namespace
+
+namespace {
+
+// PopWindow puts the pop-up below the button (above it near the bottom of
+// the work area), less the pop-up's frame, and shows it.
+TEST_F(ButtonWidgets, PopWindowPlacesBelowOrAbove) {
+  CLuTools::SetWorkArea(RECT{0, 0, 800, 600});
+  CLuButton* low = Add<CLuButton>({{u"id", u"b"}, {u"left", u"20"}, {u"top", u"30"}});
+  CLuButton* high = Add<CLuButton>({{u"id", u"h"}, {u"left", u"20"}, {u"top", u"260"}});
+  Build();
+  CLuWindow pop;
+  pop.Put(u"left", u"500");
+  pop.Put(u"top", u"500");
+  pop.Put(u"width", u"120");
+  pop.Put(u"height", u"80");
+  pop.preCreateControl();
+  pop.CreateControl();
+  ASSERT_TRUE(pop.m_hWnd);
+  const int fx = GetSystemMetrics(SM_CXFRAME);
+  const int fy = fx + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+  PlacePopupWindow(low, &pop);
+  CRect r;
+  pop.GetWindowRect(&r);
+  EXPECT_EQ(r.left, 20 - fx);
+  EXPECT_EQ(r.top, 30 + 25 + 2 - fy);
+  EXPECT_EQ(r.Size(), CSize(120, 80));
+  EXPECT_TRUE(pop.IsWindowVisible());
+  // 260 + 25 + 2 + 80 crosses the bottom of a 300-high page at the bottom
+  // of a 350-high work area: above the button instead.
+  CLuTools::SetWorkArea(RECT{0, 0, 800, 350});
+  PlacePopupWindow(high, &pop);
+  pop.GetWindowRect(&r);
+  EXPECT_EQ(r.top, 260 - 80 - 2 - fy);
+  // Objects that are no window widget do nothing.
+  ASSERT_TRUE(Js("b.PopWindow({}); b.PopWindow(5); b.PopWindow(); b.PopWindow(b); true"));
+  CLuTools::SetWorkArea(RECT{0, 0, 1920, 1080});
+  pop.DestroyWindow();
+}
+
+}  // namespace
