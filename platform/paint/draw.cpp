@@ -118,46 +118,85 @@ const std::vector<int>* StylePattern(int kind) {
   }
 }
 
-// Visits the pixels of the segment a→b, leaving out b.
-template <class F> void Bresenham(POINT a, POINT b, F&& f) {
-  int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-  int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int x = a.x, y = a.y;
-  if (dx >= dy) {
-    int err = dx / 2;
-    for (int i = 0; i < dx; ++i) {
-      f(x, y);
-      x += sx;
-      err -= dy;
-      if (err < 0) { y += sy; err += dx; }
-    }
-  } else {
-    int err = dy / 2;
-    for (int i = 0; i < dy; ++i) {
-      f(x, y);
-      y += sy;
-      err -= dx;
-      if (err < 0) { x += sx; err += dy; }
-    }
-  }
+// A box in logical units, right/bottom exclusive.
+struct Box {
+  long long l, t, r, b;
+};
+
+// The part of the DC's surface a mark `margin` pixels around a point can
+// touch, in logical units.
+Box SurfaceBox(const Canvas& cv, long long margin) {
+  long long ox = cv.TX(0), oy = cv.TY(0);
+  return Box{-ox - margin, -oy - margin, cv.width() - ox + margin, cv.height() - oy + margin};
 }
 
-// State of a styled pen along a path.
+// Visits the pixels of the segment a→b, leaving out b, as f(x, y, step).
+// Only the steps whose major coordinate lies in `box` are visited; the rest
+// are worked out, not walked, so far-off end points cost nothing. Returns
+// the number of steps of the whole segment.
+template <class F> long long Bresenham(POINT a, POINT b, const Box& box, F&& f) {
+  long long dx = std::llabs((long long)b.x - a.x), dy = std::llabs((long long)b.y - a.y);
+  int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  bool xMajor = dx >= dy;
+  long long n = xMajor ? dx : dy, m = xMajor ? dy : dx;
+  long long start = xMajor ? a.x : a.y;
+  int sMajor = xMajor ? sx : sy;
+  long long lo = xMajor ? box.l : box.t, hi = xMajor ? box.r : box.b;
+  // Steps i with lo <= start + sMajor * i < hi.
+  long long i0, i1;
+  if (sMajor > 0) {
+    i0 = lo - start;
+    i1 = hi - start;
+  } else {
+    i0 = start - hi + 1;
+    i1 = start - lo + 1;
+  }
+  i0 = std::max(i0, 0LL);
+  i1 = std::min(i1, n);
+  long long e0 = n / 2;
+  for (long long i = i0; i < i1; ++i) {
+    // Minor steps taken so far: the error term stays in [0, n).
+    __int128 p = (__int128)i * m - e0;
+    long long k = p <= 0 ? 0 : (long long)((p + n - 1) / n);
+    long long major = start + sMajor * i;
+    long long minor = (xMajor ? a.y : a.x) + (xMajor ? sy : sx) * k;
+    long long x = xMajor ? major : minor, y = xMajor ? minor : major;
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+    f(int(x), int(y), i);
+  }
+  return n;
+}
+
+// Where a styled pen is in its pattern: a count of pixels along the path.
 struct Dasher {
   const std::vector<int>* pattern = nullptr;
-  size_t index = 0;
-  int left = 0;
-  bool On() {
+  long long base = 0;  // steps of the segments before this one
+  bool On(long long step) const {
     if (!pattern) return true;
-    if (left == 0) left = (*pattern)[0];
-    bool on = index % 2 == 0;
-    if (--left == 0) {
-      index = (index + 1) % pattern->size();
-      left = (*pattern)[index];
+    long long period = 0;
+    for (int v : *pattern) period += v;
+    long long p = (base + step) % period;
+    for (size_t k = 0;; ++k) {
+      if (p < (*pattern)[k]) return k % 2 == 0;
+      p -= (*pattern)[k];
     }
-    return on;
   }
 };
+
+// The part of a shape (logical units) within `margin` of the surface: what
+// an outline of that width may need, so cutting off the rest changes no
+// visible pixel but bounds the work.
+Region NearSurface(const Canvas& cv, Region shape, long long margin) {
+  Box b = SurfaceBox(cv, margin + 1);
+  Region lim = MakeRegion(b.l, b.t, b.r, b.b);
+  cairo_region_intersect(shape.get(), lim.get());
+  return shape;
+}
+
+// Wider pens are drawn this wide: a pen this size already covers any
+// control, and the cost of a wide outline grows with its width.
+constexpr int kMaxPenWidth = 1024;
+int PenReach(const PenObj* pen) { return pen ? std::min(pen->width, kMaxPenWidth) : 0; }
 
 // Draws a path of segments with the DC's pen; `closed` joins the last point
 // to the first. End points are left out (thin pens), as the original does.
@@ -173,28 +212,31 @@ void StrokePath(Canvas& cv, const POINT* pts, int n, bool closed) {
     dash.pattern = StylePattern(pen->Kind());
     std::uint32_t bk = ToPixel(dc->st.bk);
     bool opaque = dc->st.bkMode == OPAQUE;
+    Box box = SurfaceBox(cv, 0);
     for (int i = 0; i < segs; ++i)
-      Bresenham(pts[i], pts[(i + 1) % n], [&](int x, int y) {
-        if (dash.On()) PenPixel(cv, x, y, color, rop2);
+      dash.base += Bresenham(pts[i], pts[(i + 1) % n], box, [&](int x, int y, long long step) {
+        if (dash.On(step)) PenPixel(cv, x, y, color, rop2);
         else if (opaque) PenPixel(cv, x, y, bk, rop2);
       });
     return;
   }
   // Wide pens: a round nib stamped along the path, each pixel painted once.
-  int w = pen->width;
+  int w = std::min(pen->width, kMaxPenWidth);
   Region nib = EllipseRegion(-w / 2, -w / 2, w - w / 2, w - w / 2);
   std::vector<cairo_rectangle_int_t> nibRects(size_t(cairo_region_num_rectangles(nib.get())));
   for (size_t i = 0; i < nibRects.size(); ++i) cairo_region_get_rectangle(nib.get(), int(i), &nibRects[i]);
+  Box visible = SurfaceBox(cv, 0);
   std::vector<cairo_rectangle_int_t> rects;
-  auto stamp = [&](int x, int y) {
+  auto stamp = [&](int x, int y, long long) {
     for (auto r : nibRects) {
-      r.x += x;
-      r.y += y;
-      rects.push_back(r);
+      long long l = (long long)r.x + x, t = (long long)r.y + y;
+      if (l + r.width <= visible.l || l >= visible.r || t + r.height <= visible.t || t >= visible.b) continue;
+      rects.push_back({int(l), int(t), r.width, r.height});
     }
   };
-  for (int i = 0; i < segs; ++i) Bresenham(pts[i], pts[(i + 1) % n], stamp);
-  if (!closed) stamp(pts[n - 1].x, pts[n - 1].y);
+  Box near = SurfaceBox(cv, w / 2 + 1);
+  for (int i = 0; i < segs; ++i) Bresenham(pts[i], pts[(i + 1) % n], near, stamp);
+  if (!closed) stamp(pts[n - 1].x, pts[n - 1].y, 0);
   Region all = RegionFromSpans(rects);
   PaintColor(cv, all.get(), color, rop2);
 }
@@ -204,11 +246,12 @@ void DrawShape(Canvas& cv, Region shape) {
   DCObj* dc = cv.dc();
   PenObj* pen = GetPen(dc->st.pen);
   BrushObj* brush = GetBrush(dc->st.brush);
+  shape = NearSurface(cv, std::move(shape), PenReach(pen));
   if (!pen || pen->Kind() == PS_NULL) {
     FillArea(cv, shape.get(), brush, dc->st.rop2);
     return;
   }
-  Region inner = ErodeRegion(shape.get(), pen->width, pen->width);
+  Region inner = ErodeRegion(shape.get(), PenReach(pen), PenReach(pen));
   FillArea(cv, inner.get(), brush, dc->st.rop2);
   cairo_region_subtract(shape.get(), inner.get());
   PaintColor(cv, shape.get(), PenColor(dc, pen), dc->st.rop2);
@@ -219,7 +262,7 @@ double Angle(double x, double y, double cx, double cy) { return std::atan2(-(y -
 // Pixels of `shape` inside the sector swept counter-clockwise from the
 // radial through (x1, y1) to the radial through (x2, y2).
 Region Sector(const cairo_region_t* shape, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
-  double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+  double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0;
   double a1 = Angle(x1, y1, cx, cy), a2 = Angle(x2, y2, cx, cy);
   const double two = 2 * M_PI;
   double sweep = std::fmod(a2 - a1 + two * 2, two);
@@ -229,11 +272,21 @@ Region Sector(const cairo_region_t* shape, int l, int t, int r, int b, int x1, i
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t rc;
     cairo_region_get_rectangle(shape, i, &rc);
-    for (int y = rc.y; y < rc.y + rc.height; ++y)
-      for (int x = rc.x; x < rc.x + rc.width; ++x) {
-        double a = std::fmod(Angle(x + 0.5, y + 0.5, cx, cy) - a1 + two * 2, two);
-        if (a <= sweep) rects.push_back({x, y, 1, 1});
+    for (int y = rc.y; y < rc.y + rc.height; ++y) {
+      int run = -1;  // start of the current run of pixels in the sector
+      for (int x = rc.x; x <= rc.x + rc.width; ++x) {
+        bool in = false;
+        if (x < rc.x + rc.width) {
+          double a = std::fmod(Angle(x + 0.5, y + 0.5, cx, cy) - a1 + two * 2, two);
+          in = a <= sweep;
+        }
+        if (in && run < 0) run = x;
+        if (!in && run >= 0) {
+          rects.push_back({run, y, x - run, 1});
+          run = -1;
+        }
       }
+    }
   }
   return RegionFromSpans(rects);
 }
@@ -423,7 +476,9 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
   DCObj* dc = FindDC(hdc);
   if (!dc) return FALSE;
   Canvas cv(dc);
-  Region e = EllipseRegion(l, t, r, b);
+  if (!cv.ok()) return FALSE;
+  PenObj* pen = GetPen(dc->st.pen);
+  Region e = NearSurface(cv, EllipseRegion(l, t, r, b), PenReach(pen));
   DrawShape(cv, Sector(e.get(), l, t, r, b, x1, y1, x2, y2));
   return TRUE;
 }
@@ -434,11 +489,12 @@ BOOL Arc(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
   if (!dc) return FALSE;
   PenObj* pen = GetPen(dc->st.pen);
   if (!pen || pen->Kind() == PS_NULL) return TRUE;
-  Region e = EllipseRegion(l, t, r, b);
-  Region inner = ErodeRegion(e.get(), pen->width, pen->width);
+  Canvas cv(dc);
+  if (!cv.ok()) return FALSE;
+  Region e = NearSurface(cv, EllipseRegion(l, t, r, b), PenReach(pen));
+  Region inner = ErodeRegion(e.get(), PenReach(pen), PenReach(pen));
   cairo_region_subtract(e.get(), inner.get());
   Region arc = Sector(e.get(), l, t, r, b, x1, y1, x2, y2);
-  Canvas cv(dc);
   PaintColor(cv, arc.get(), PenColor(dc, pen), dc->st.rop2);
   return TRUE;
 }
@@ -496,12 +552,15 @@ void Normalise(int& pos, int& size, bool& flipped) {
 }
 
 // A snapshot of source pixels as the destination should see them.
+// Only the part of the requested rectangle on the source surface is kept
+// (columns ox.. ox+sw, rows oy.. oy+sh of it): a huge request costs no more
+// than the surface.
 struct SourceImage {
   int x0 = 0, y0 = 0, w = 0, h = 0;  // logical rect in the source DC
+  int ox = 0, oy = 0, sw = 0, sh = 0;
   std::vector<std::uint32_t> px;
-  std::vector<bool> valid;
-  std::uint32_t at(int i, int j) const { return px[size_t(j) * size_t(w) + size_t(i)]; }
-  bool ok(int i, int j) const { return valid[size_t(j) * size_t(w) + size_t(i)]; }
+  std::uint32_t at(int i, int j) const { return px[size_t(j - oy) * size_t(sw) + size_t(i - ox)]; }
+  bool ok(int i, int j) const { return i >= ox && i < ox + sw && j >= oy && j < oy + sh; }
 };
 
 // Copies a source rectangle, converting between monochrome and colour as
@@ -512,23 +571,25 @@ bool Snapshot(DCObj* src, DCObj* dst, int x, int y, int w, int h, SourceImage& o
   Canvas cv(src);
   if (!cv.ok()) return false;
   out.x0 = x; out.y0 = y; out.w = w; out.h = h;
-  out.px.assign(size_t(w) * size_t(h), 0);
-  out.valid.assign(size_t(w) * size_t(h), false);
+  // Index i of the request is target column tx0 + i.
+  long long tx0 = (long long)x + cv.TX(0), ty0 = (long long)y + cv.TY(0);
+  long long i0 = std::max(0LL, -tx0), i1 = std::min<long long>(w, cv.width() - tx0);
+  long long j0 = std::max(0LL, -ty0), j1 = std::min<long long>(h, cv.height() - ty0);
+  out.px.clear();
+  out.ox = out.oy = out.sw = out.sh = 0;
+  if (i1 <= i0 || j1 <= j0) return true;
+  out.ox = int(i0); out.oy = int(j0); out.sw = int(i1 - i0); out.sh = int(j1 - j0);
+  out.px.assign(size_t(out.sw) * size_t(out.sh), 0);
   bool srcMono = cv.mono(), dstMono = dst->Mono();
   std::uint32_t srcBk = ToPixel(src->st.bk) & 0xFFFFFF;
   std::uint32_t dstText = ToPixel(dst->st.text), dstBk = ToPixel(dst->st.bk);
-  for (int j = 0; j < h; ++j) {
-    int ty = cv.TY(y + j);
-    if (ty < 0 || ty >= cv.height()) continue;
-    const std::uint32_t* row = cv.row(ty);
-    for (int i = 0; i < w; ++i) {
-      int tx = cv.TX(x + i);
-      if (tx < 0 || tx >= cv.width()) continue;
-      std::uint32_t v = row[tx];
+  for (int j = out.oy; j < out.oy + out.sh; ++j) {
+    const std::uint32_t* row = cv.row(int(ty0 + j));
+    for (int i = out.ox; i < out.ox + out.sw; ++i) {
+      std::uint32_t v = row[tx0 + i];
       if (srcMono && !dstMono) v = (v & 0xFFFFFF) ? dstBk : dstText;
       else if (!srcMono && dstMono) v = (v & 0xFFFFFF) == srcBk ? 0xFFFFFFFFu : 0xFF000000u;
-      out.px[size_t(j) * size_t(w) + size_t(i)] = v;
-      out.valid[size_t(j) * size_t(w) + size_t(i)] = true;
+      out.px[size_t(j - out.oy) * size_t(out.sw) + size_t(i - out.ox)] = v;
     }
   }
   return true;
@@ -544,19 +605,23 @@ inline int MapIndex(int i, int n, int m, bool mirror) {
 
 // Box average used by HALFTONE when shrinking.
 std::uint32_t BoxAverage(const SourceImage& s, int i, int n, int j, int k, bool mx, bool my) {
-  int sx0 = int(std::int64_t(i) * s.w / n), sx1 = std::max(sx0 + 1, int(std::int64_t(i + 1) * s.w / n));
-  int sy0 = int(std::int64_t(j) * s.h / k), sy1 = std::max(sy0 + 1, int(std::int64_t(j + 1) * s.h / k));
-  unsigned a = 0, r = 0, g = 0, b = 0, cnt = 0;
-  for (int y = sy0; y < sy1 && y < s.h; ++y)
-    for (int x = sx0; x < sx1 && x < s.w; ++x) {
-      int xi = mx ? s.w - 1 - x : x, yi = my ? s.h - 1 - y : y;
+  long long sx0 = (long long)i * s.w / n, sx1 = std::max(sx0 + 1, (long long)(i + 1) * s.w / n);
+  long long sy0 = (long long)j * s.h / k, sy1 = std::max(sy0 + 1, (long long)(j + 1) * s.h / k);
+  // Only the part of the box the snapshot holds.
+  long long kx0 = mx ? s.w - s.ox - s.sw : s.ox, ky0 = my ? s.h - s.oy - s.sh : s.oy;
+  sx0 = std::max(sx0, kx0); sx1 = std::min<long long>(sx1, kx0 + s.sw);
+  sy0 = std::max(sy0, ky0); sy1 = std::min<long long>(sy1, ky0 + s.sh);
+  std::uint64_t a = 0, r = 0, g = 0, b = 0, cnt = 0;
+  for (long long y = sy0; y < sy1; ++y)
+    for (long long x = sx0; x < sx1; ++x) {
+      int xi = int(mx ? s.w - 1 - x : x), yi = int(my ? s.h - 1 - y : y);
       if (!s.ok(xi, yi)) continue;
       std::uint32_t v = s.at(xi, yi);
       a += v >> 24; r += (v >> 16) & 0xFF; g += (v >> 8) & 0xFF; b += v & 0xFF;
       ++cnt;
     }
   if (!cnt) return 0;
-  return ((a / cnt) << 24) | ((r / cnt) << 16) | ((g / cnt) << 8) | (b / cnt);
+  return std::uint32_t(((a / cnt) << 24) | ((r / cnt) << 16) | ((g / cnt) << 8) | (b / cnt));
 }
 
 BOOL Blit(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, int cx1, int cy1, DWORD rop,
@@ -584,14 +649,14 @@ BOOL Blit(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, int 
   BrushObj* brush = GetBrush(dst->st.brush);
   unsigned t = (rop >> 16) & 0xFF;
   bool mono = cv.mono();
-  Region area = MakeRegion(cv.TX(x), cv.TY(y), cv.TX(x) + cx, cv.TY(y) + cy);
-  int tx0 = cv.TX(x), ty0 = cv.TY(y);
+  long long tx0 = (long long)x + cv.TX(0), ty0 = (long long)y + cv.TY(0);
+  Region area = MakeRegion(tx0, ty0, tx0 + cx, ty0 + cy);
   cv.Spans(area.get(), [&](int ty, int a, int b) {
     std::uint32_t* row = cv.row(ty);
-    int j = ty - ty0;
+    int j = int(ty - ty0);
     int sj = useSrc ? MapIndex(j, cy, cy1, mirrorY) : 0;
     for (int tx = a; tx < b; ++tx) {
-      int i = tx - tx0;
+      int i = int(tx - tx0);
       std::uint32_t s = 0;
       if (useSrc) {
         int si = MapIndex(i, cx, cx1, mirrorX);
@@ -649,21 +714,21 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1
     // The source rectangle must lie inside the source surface.
     Canvas sc(src);
     if (!sc.ok()) return FALSE;
-    if (sc.TX(x1) < 0 || sc.TY(y1) < 0 || sc.TX(x1) + cx1 > sc.width() || sc.TY(y1) + cy1 > sc.height())
-      return FALSE;
+    long long sx = (long long)x1 + sc.TX(0), sy = (long long)y1 + sc.TY(0);
+    if (sx < 0 || sy < 0 || sx + cx1 > sc.width() || sy + cy1 > sc.height()) return FALSE;
   }
   if (!Snapshot(src, dst, x1, y1, cx1, cy1, img)) return FALSE;
   Canvas cv(dst);
   if (!cv.ok()) return FALSE;
   std::uint32_t sca = bf.SourceConstantAlpha;
   bool perPixel = bf.AlphaFormat & AC_SRC_ALPHA;
-  int tx0 = cv.TX(x), ty0 = cv.TY(y);
+  long long tx0 = (long long)x + cv.TX(0), ty0 = (long long)y + cv.TY(0);
   Region area = MakeRegion(tx0, ty0, tx0 + cx, ty0 + cy);
   cv.Spans(area.get(), [&](int ty, int a, int b) {
     std::uint32_t* row = cv.row(ty);
-    int sj = MapIndex(ty - ty0, cy, cy1, false);
+    int sj = MapIndex(int(ty - ty0), cy, cy1, false);
     for (int tx = a; tx < b; ++tx) {
-      int si = MapIndex(tx - tx0, cx, cx1, false);
+      int si = MapIndex(int(tx - tx0), cx, cx1, false);
       std::uint32_t s = img.at(si, sj), d = row[tx];
       std::uint32_t sa = perPixel ? (s >> 24) : 255;
       std::uint32_t out = 0;
@@ -693,14 +758,14 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int x1, in
   std::uint32_t k = ToPixel(key) & 0xFFFFFF;
   Canvas cv(dst);
   if (!cv.ok()) return FALSE;
-  int tx0 = cv.TX(x), ty0 = cv.TY(y);
+  long long tx0 = (long long)x + cv.TX(0), ty0 = (long long)y + cv.TY(0);
   Region area = MakeRegion(tx0, ty0, tx0 + cx, ty0 + cy);
   bool mono = cv.mono();
   cv.Spans(area.get(), [&](int ty, int a, int b) {
     std::uint32_t* row = cv.row(ty);
-    int sj = MapIndex(ty - ty0, cy, cy1, false);
+    int sj = MapIndex(int(ty - ty0), cy, cy1, false);
     for (int tx = a; tx < b; ++tx) {
-      int si = MapIndex(tx - tx0, cx, cx1, false);
+      int si = MapIndex(int(tx - tx0), cx, cx1, false);
       if (!raw.ok(si, sj) || (raw.at(si, sj) & 0xFFFFFF) == k) continue;
       std::uint32_t v = img.at(si, sj) | 0xFF000000u;
       row[tx] = mono ? MonoPixel(v) : v;

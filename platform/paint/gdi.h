@@ -9,6 +9,12 @@
 // with grey anti-aliasing, slight hinting and hinted (whole-pixel) metrics,
 // set in code so pictures do not depend on the user's fontconfig settings
 // beyond which font files exist.
+//
+// Work is bounded by what a surface can show, whatever the arguments:
+// blits, lines and text touch only the visible part; coordinates are
+// clamped at +-2^28, curved and polygonal shapes are scanned within
+// +-65536 of the origin, pens draw at most 1024 pixels wide and fonts at
+// most 2048 pixels high.
 #pragma once
 #include "platform/base/base.h"
 #include "platform/paint/surface.h"

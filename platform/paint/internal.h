@@ -26,8 +26,16 @@ struct RegionDeleter {
 };
 using Region = std::unique_ptr<cairo_region_t, RegionDeleter>;
 inline Region MakeRegion() { return Region(cairo_region_create()); }
-inline Region MakeRegion(int l, int t, int r, int b) {
-  cairo_rectangle_int_t rc{l, t, std::max(0, r - l), std::max(0, b - t)};
+// Coordinates beyond this are clamped: no surface comes near it, and the
+// margin keeps later translations by a DC's origin from overflowing.
+inline constexpr long long kCoordLimit = 1 << 28;
+// Shapes (ellipses, polygons, round corners) are scanned row by row only
+// within this distance of the origin, far beyond any surface.
+inline constexpr long long kScanLimit = 1 << 16;
+inline int ClampCoord(long long v) { return int(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+inline Region MakeRegion(long long l, long long t, long long r, long long b) {
+  int cl = ClampCoord(l), ct = ClampCoord(t), cr = ClampCoord(r), cb = ClampCoord(b);
+  cairo_rectangle_int_t rc{cl, ct, std::max(0, cr - cl), std::max(0, cb - ct)};
   if (rc.width == 0 || rc.height == 0) return MakeRegion();
   return Region(cairo_region_create_rectangle(&rc));
 }

@@ -442,7 +442,9 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT, void** bits, HAND
   if (hdc && !FindDC(hdc)) return nullptr;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
   if (h.biBitCount != 32 || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)) return nullptr;
-  int w = h.biWidth, ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  long long tall = h.biHeight < 0 ? -(long long)h.biHeight : h.biHeight;
+  if (tall > 32767) return nullptr;
+  int w = h.biWidth, ht = int(tall);
   HBITMAP bmp = NewBitmap(w, ht, 32);
   if (!bmp) return nullptr;
   BitmapObj* b = GetBitmap(bmp);
@@ -479,9 +481,9 @@ int GetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, LPVOID bits, BITMAPI
   auto* out = static_cast<std::uint32_t*>(bits);
   int done = 0;
   for (UINT i = 0; i < lines; ++i) {
-    int dibRow = int(start + i);  // scan line index in DIB order
+    long long dibRow = (long long)start + i;  // scan line index in DIB order
     if (dibRow >= h) break;
-    int y = topDown ? dibRow : h - 1 - dibRow;
+    int y = int(topDown ? dibRow : h - 1 - dibRow);
     std::memcpy(out + size_t(i) * size_t(w), px + std::ptrdiff_t(y) * stride, size_t(w) * 4);
     ++done;
   }
@@ -503,9 +505,9 @@ int SetDIBits(HDC, HBITMAP bmp, UINT start, UINT lines, const void* bits, const 
   auto* in = static_cast<const std::uint32_t*>(bits);
   int done = 0;
   for (UINT i = 0; i < lines; ++i) {
-    int dibRow = int(start + i);
+    long long dibRow = (long long)start + i;
     if (dibRow >= h) break;
-    int y = topDown ? dibRow : h - 1 - dibRow;
+    int y = int(topDown ? dibRow : h - 1 - dibRow);
     for (int x = 0; x < w; ++x) {
       std::uint32_t v = in[size_t(i) * size_t(w) + size_t(x)];
       px[std::ptrdiff_t(y) * stride + x] = b->bpp == 1 ? MonoPixel(v) : v;

@@ -20,14 +20,14 @@ int RegionType(const cairo_region_t* r) {
 Region PolygonRegion(const POINT* pts, const int* counts, int polys, int fillMode) {
   struct Edge { double x0, y0, x1, y1; int dir; };
   std::vector<Edge> edges;
-  int top = INT32_MAX, bottom = INT32_MIN;
+  long long top = INT32_MAX, bottom = INT32_MIN;
   const POINT* p = pts;
   for (int k = 0; k < polys; ++k) {
     int n = counts[k];
     for (int i = 0; i < n; ++i) {
       POINT a = p[i], b = p[(i + 1) % n];
-      top = std::min<int>(top, a.y);
-      bottom = std::max<int>(bottom, a.y);
+      top = std::min<long long>(top, a.y);
+      bottom = std::max<long long>(bottom, a.y);
       if (a.y == b.y) continue;
       if (a.y < b.y) edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), 1});
       else edges.push_back({double(b.x), double(b.y), double(a.x), double(a.y), -1});
@@ -37,7 +37,9 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polys, int fillMod
   std::vector<cairo_rectangle_int_t> rects;
   if (edges.empty()) return MakeRegion();
   std::vector<std::pair<double, int>> xs;
-  for (int y = top; y < bottom; ++y) {
+  top = std::max(top, -kScanLimit);
+  bottom = std::min(bottom, kScanLimit);
+  for (int y = int(top); y < bottom; ++y) {
     double yc = y + 0.5;
     xs.clear();
     for (const Edge& e : edges)
@@ -49,8 +51,8 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polys, int fillMod
       bool inside = fillMode == WINDING ? wind != 0 : (i % 2) == 0;
       if (!inside) continue;
       // Pixel x is inside when x + 0.5 lies in [xa, xb).
-      int x0 = int(std::ceil(xs[i].first - 0.5));
-      int x1 = int(std::ceil(xs[i + 1].first - 0.5));
+      auto edge = [](double x) { return ClampCoord((long long)std::ceil(std::clamp(x - 0.5, -4e18, 4e18))); };
+      int x0 = edge(xs[i].first), x1 = edge(xs[i + 1].first);
       if (x1 > x0) rects.push_back({x0, y, x1 - x0, 1});
     }
   }
@@ -61,18 +63,19 @@ Region EllipseRegion(int l, int t, int r, int b) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   std::vector<cairo_rectangle_int_t> rects;
-  double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
+  double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0, rx = (double(r) - l) / 2.0,
+         ry = (double(b) - t) / 2.0;
   if (rx <= 0 || ry <= 0) return MakeRegion();
-  for (int y = t; y < b; ++y) {
-    double dy = (y + 0.5 - cy) / ry;
+  long long y0 = std::max<long long>(t, -kScanLimit), y1 = std::min<long long>(b, kScanLimit);
+  long long lo = std::max<long long>(l, -kCoordLimit), hi = std::min<long long>(r, kCoordLimit);
+  for (long long y = y0; y < y1; ++y) {
+    double dy = (double(y) + 0.5 - cy) / ry;
     double s = 1.0 - dy * dy;
     if (s < 0) continue;
     double half = rx * std::sqrt(s);
-    int x0 = int(std::ceil(cx - half - 0.5));
-    int x1 = int(std::floor(cx + half - 0.5)) + 1;
-    x0 = std::max(x0, l);
-    x1 = std::min(x1, r);
-    if (x1 > x0) rects.push_back({x0, y, x1 - x0, 1});
+    long long x0 = std::max(lo, (long long)std::ceil(std::max(cx - half - 0.5, -4e18)));
+    long long x1 = std::min(hi, (long long)std::floor(std::min(cx + half - 0.5, 4e18)) + 1);
+    if (x1 > x0) rects.push_back({int(x0), int(y), int(x1 - x0), 1});
   }
   return RegionFromSpans(rects);
 }
@@ -80,48 +83,60 @@ Region EllipseRegion(int l, int t, int r, int b) {
 Region RoundRectRegion(int l, int t, int r, int b, int w, int h) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
-  w = std::min(std::abs(w), r - l);
-  h = std::min(std::abs(h), b - t);
+  l = ClampCoord(l); t = ClampCoord(t); r = ClampCoord(r); b = ClampCoord(b);
+  w = int(std::min<long long>(std::abs((long long)w), r - l));
+  h = int(std::min<long long>(std::abs((long long)h), b - t));
   if (w < 2 || h < 2) return MakeRegion(l, t, r, b);
-  // The four corners are quarters of a w x h ellipse.
+  // The four corners are quarters of a w x h ellipse: its top half gives the
+  // top rows, its bottom half the bottom rows, each span mirrored on the right.
   Region corners = EllipseRegion(l, t, l + w, t + h);
+  int hh = h / 2;
   std::vector<cairo_rectangle_int_t> rects;
-  int hw = w / 2, hh = h / 2;
-  for (int y = t; y < b; ++y) {
-    int ey;  // row of the corner ellipse this row matches
-    if (y < t + hh) ey = y;
-    else if (y >= b - (h - hh)) ey = y - (b - t) + h;
-    else { rects.push_back({l, y, r - l, 1}); continue; }
-    // Span of the ellipse on row ey.
-    cairo_rectangle_int_t probe{l, ey, w, 1};
-    Region row = Region(cairo_region_create_rectangle(&probe));
-    cairo_region_intersect(row.get(), corners.get());
-    if (cairo_region_is_empty(row.get())) continue;
-    cairo_rectangle_int_t ext;
-    cairo_region_get_extents(row.get(), &ext);
-    int left = ext.x;                               // left edge from the ellipse's left half
-    int right = r - ((l + w) - (ext.x + ext.width));  // mirrored on the right
-    (void)hw;
-    if (right > left) rects.push_back({left, y, right - left, 1});
+  if (b - (h - hh) > t + hh) rects.push_back({l, t + hh, r - l, b - (h - hh) - (t + hh)});
+  int n = cairo_region_num_rectangles(corners.get());
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t c;
+    cairo_region_get_rectangle(corners.get(), i, &c);
+    int left = c.x;
+    int right = r - ((l + w) - (c.x + c.width));
+    if (right <= left) continue;
+    for (int ey = c.y; ey < c.y + c.height; ++ey) {
+      int y = ey < t + hh ? ey : ey + (b - t) - h;
+      rects.push_back({left, y, right - left, 1});
+    }
   }
   return RegionFromSpans(rects);
 }
 
-Region ErodeRegion(const cairo_region_t* r, int w, int h) {
+namespace {
+// The pixels whose whole run of 2w + 1 neighbours along one axis lies in r.
+// Built up in doubling steps: eroding an a-eroded region by b more takes
+// only the shifts +-b when b <= 2a + 1, so a wide pen costs a few steps.
+Region ErodeAxis(const cairo_region_t* r, long long w, bool horizontal) {
   Region out = CopyRegion(r);
-  for (int i = 1; i <= w; ++i)
-    for (int s : {-i, i}) {
-      Region m = CopyRegion(r);
-      cairo_region_translate(m.get(), s, 0);
+  long long a = 0;
+  while (a < w && !cairo_region_is_empty(out.get())) {
+    long long b = std::min(w - a, 2 * a + 1);
+    Region cur = CopyRegion(out.get());
+    for (long long s : {-b, b}) {
+      Region m = CopyRegion(cur.get());
+      int d = ClampCoord(s);
+      cairo_region_translate(m.get(), horizontal ? d : 0, horizontal ? 0 : d);
       cairo_region_intersect(out.get(), m.get());
     }
-  for (int i = 1; i <= h; ++i)
-    for (int s : {-i, i}) {
-      Region m = CopyRegion(r);
-      cairo_region_translate(m.get(), 0, s);
-      cairo_region_intersect(out.get(), m.get());
-    }
+    a += b;
+  }
   return out;
+}
+}  // namespace
+
+// A cross, not a box: a pixel stays when its w neighbours left and right
+// and its h neighbours above and below all belong to r.
+Region ErodeRegion(const cairo_region_t* r, int w, int h) {
+  Region x = ErodeAxis(r, w, true);
+  Region y = ErodeAxis(r, h, false);
+  cairo_region_intersect(x.get(), y.get());
+  return x;
 }
 
 }  // namespace platform::paint
@@ -239,6 +254,8 @@ BOOL EqualRgn(HRGN a, HRGN b) {
   RegionObj* ra = GetRegion(a);
   RegionObj* rb = GetRegion(b);
   if (!ra || !rb) return ERROR;
+  // Empty regions may keep different extents; they are still equal.
+  if (cairo_region_is_empty(ra->rgn.get()) && cairo_region_is_empty(rb->rgn.get())) return TRUE;
   return cairo_region_equal(ra->rgn.get(), rb->rgn.get()) ? TRUE : FALSE;
 }
 

@@ -84,6 +84,9 @@ std::u16string FaceOf(const LOGFONTW& lf) {
   return s;
 }
 
+// Sizes beyond any use (and beyond what the font rasteriser takes) are clamped.
+constexpr double kMaxEm = 2048.0;
+
 PangoFontDescription* DescFor(FontObj* f, double emPx) {
   const LOGFONTW& lf = f->lf;
   std::string face = ToUtf8(FaceOf(lf));
@@ -99,7 +102,7 @@ PangoFontDescription* DescFor(FontObj* f, double emPx) {
   int weight = lf.lfWeight <= 0 ? 400 : std::clamp<int>(lf.lfWeight, 100, 1000);
   pango_font_description_set_weight(d, PangoWeight(weight));
   pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(d, emPx * PANGO_SCALE);
+  pango_font_description_set_absolute_size(d, std::clamp(emPx, 1.0, kMaxEm) * PANGO_SCALE);
   return d;
 }
 
@@ -109,7 +112,7 @@ void EnsureFontMeasured(FontObj* f) {
   if (f->measured) return;
   TextEngine& e = Engine();
   LONG h = f->lf.lfHeight;
-  double em = h < 0 ? -double(h) : h == 0 ? 12.0 : double(h);
+  double em = std::clamp(h < 0 ? -double(h) : h == 0 ? 12.0 : double(h), 1.0, kMaxEm);
   PangoFontDescription* d = DescFor(f, em);
   auto measure = [&](PangoFontDescription* desc, int& asc, int& dsc, int& ave, std::u16string& fam) {
     PangoFont* font = pango_font_map_load_font(e.map, e.ctx, desc);
@@ -130,7 +133,7 @@ void EnsureFontMeasured(FontObj* f) {
   measure(d, asc, dsc, ave, f->family);
   if (h > 0 && asc + dsc > 0 && asc + dsc != h) {
     // A positive height is the cell height: scale the em to fit it.
-    em = em * h / double(asc + dsc);
+    em = std::clamp(em * h / double(asc + dsc), 1.0, kMaxEm);
     pango_font_description_free(d);
     d = DescFor(f, em);
     measure(d, asc, dsc, ave, f->family);
@@ -245,29 +248,38 @@ void DrawRun(Canvas& cv, FontObj* f, const Run& run, int x, int top, std::uint32
   pango_layout_get_pixel_extents(l.get(), &ink, nullptr);
   if (ink.width <= 0 || ink.height <= 0) return;
   int baseline = PANGO_PIXELS(pango_layout_get_baseline(l.get()));
-  int shift = f->ascent - baseline;  // puts the layout's baseline on ours
-  int mx = ink.x - 1, my = ink.y - 1, mw = ink.width + 2, mh = ink.height + 2;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+  long long originY = (long long)top + (f->ascent - baseline);  // puts the layout's baseline on ours
+  // The glyphs' box, cut to what may be drawn: the mask never exceeds the
+  // surface however long the text is.
+  long long lx = (long long)x + ink.x - 1, ly = originY + ink.y - 1;
+  Region area = MakeRegion(lx, ly, lx + ink.width + 2, ly + ink.height + 2);
+  if (extra) cairo_region_intersect(area.get(), extra);
+  Region target = cv.ToTarget(area.get());
+  cairo_region_intersect(target.get(), cv.clip());
+  if (cairo_region_is_empty(target.get())) return;
+  cairo_rectangle_int_t box;
+  cairo_region_get_extents(target.get(), &box);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return;
+  }
   cairo_t* cr = cairo_create(mask);
-  cairo_translate(cr, -mx, -my);
+  // Mask pixel (0, 0) is target pixel (box.x, box.y).
+  cairo_translate(cr, double(x + cv.TX(0) - (long long)box.x), double(originY + cv.TY(0) - box.y));
   cairo_set_source_rgba(cr, 0, 0, 0, 1);
   pango_cairo_show_layout(cr, l.get());
   cairo_destroy(cr);
   cairo_surface_flush(mask);
   const unsigned char* m = cairo_image_surface_get_data(mask);
   int mstride = cairo_image_surface_get_stride(mask);
-  int lx = x + mx, ly = top + shift + my;  // logical position of the mask
-  Region area = MakeRegion(lx, ly, lx + mw, ly + mh);
-  if (extra) cairo_region_intersect(area.get(), extra);
-  Region target = cv.ToTarget(area.get());
   std::uint32_t cr_ = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
-  int tx0 = cv.TX(lx), ty0 = cv.TY(ly);
   bool mono = cv.mono();
   cv.Spans(target.get(), [&](int ty, int a, int b) {
     std::uint32_t* row = cv.row(ty);
-    const unsigned char* mrow = m + std::ptrdiff_t(ty - ty0) * mstride;
+    const unsigned char* mrow = m + std::ptrdiff_t(ty - box.y) * mstride;
     for (int tx = a; tx < b; ++tx) {
-      std::uint32_t al = mrow[tx - tx0];
+      std::uint32_t al = mrow[tx - box.x];
       if (!al) continue;
       if (mono) {
         if (al >= 128) row[tx] = MonoPixel(color);
