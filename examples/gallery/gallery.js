@@ -4,9 +4,16 @@ var clicks = 0;
 function galleryClicked(x, y) {
   clicks++;
   print("gallery: click " + clicks + " at " + x + "," + y);
-  if (x < 40 && y < 40) showGalleryMenu();
 }
 
-var menuChoices = 0;
-function showGalleryMenu() { galleryMenu.Popup(); }
-function galleryChose() { menuChoices++; print("gallery: menu choice " + menuChoices); }
+var menuChoices = 0, presses = 0;
+function showGalleryMenu() { galleryMenuButton.PopUpMenu(galleryMenu); }
+function galleryChose() {
+  menuChoices++;
+  print("gallery: menu choice " + menuChoices);
+  galleryStatus.SetText("Menu choices: " + menuChoices);
+}
+function galleryPressed() {
+  presses++;
+  galleryStatus.SetText("Button presses: " + presses);
+}

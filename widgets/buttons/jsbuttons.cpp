@@ -6,6 +6,11 @@
 #include "host/skin/lutools.h"
 #include "host/skin/setting.h"
 #include "widgets/buttons/buttons.h"
+#if FETTLE_WIDGETS_MENU
+#include <cstring>
+
+#include "widgets/menu/menu.h"
+#endif
 
 namespace {
 
@@ -140,6 +145,43 @@ JSBool ButtonPopWindow(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* a
   return true;
 }
 
+// The menu of PopUpMenu: an object of the menu class that still carries its
+// widget; anything else (a number, a cleared object, another widget) is null.
+#if FETTLE_WIDGETS_MENU
+CLuMenu* MenuArg(const JS::Value& v) {
+  if (!v.isObject()) return nullptr;
+  JSObject* o = &v.toObject();
+  const JSClass* cls = JS::GetClass(o);
+  if (!cls || !cls->name || std::strcmp(cls->name, "JSMenu") != 0) return nullptr;
+  auto* w = static_cast<CLuWidget*>(lumen::GetScriptPrivate(o));
+  return w ? dynamic_cast<CLuMenu*>(w) : nullptr;
+}
+#endif
+
+// Opens below the button's left edge unless a screen point (x, y) is given.
+JSBool ButtonPopUpMenu(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
+  auto* b = WidgetOf<CLuButton>(cx, obj, kJSButton);
+  if (!b || argc < 1) return true;
+#if FETTLE_WIDGETS_MENU
+  CLuMenu* menu = MenuArg(argv[0]);
+  if (!menu) return true;
+  POINT p{b->left + 2, b->top + b->height + 2};
+  if (argc >= 3) {
+    int x = 0, y = 0;
+    if (!fettle::ArgInt(cx, argc, argv, 1, x) || !fettle::ArgInt(cx, argc, argv, 2, y)) return true;
+    p = POINT{x, y};
+  } else {
+    CWnd* parentWnd = b->parent ? static_cast<CWnd*>(b->parent->getwindow()) : nullptr;
+    if (!parentWnd || !::IsWindow(parentWnd->GetSafeHwnd())) return true;
+    parentWnd->ClientToScreen(&p);
+  }
+  menu->Popup(&p);
+#else
+  (void)argv;
+#endif
+  return true;
+}
+
 const JSFunctionSpec kButtonMethods[] = {
     JS_FN("SetText", Native<ButtonSetText>, 1, 0),
     JS_FN("SetTipText", Native<ButtonSetTipText>, 1, 0),
@@ -152,6 +194,7 @@ const JSFunctionSpec kButtonMethods[] = {
     JS_FN("SetIDCancel", Native<ButtonSetIDCancel>, 0, 0),
     JS_FN("SetFont", Native<ButtonSetFont>, 0, 0),
     JS_FN("PopWindow", Native<ButtonPopWindow>, 0, 0),
+    JS_FN("PopUpMenu", Native<ButtonPopUpMenu>, 0, 0),
     JS_FS_END,
 };
 

@@ -1,0 +1,160 @@
+// Pages of skinned buttons, loaded through the plug-in on the headless
+// screen: load plus first paint of 1,000 and 10,000 buttons (the ratio says
+// whether loading stays linear), and the repaint of one button that the
+// pointer enters and leaves, on a page of 1 and of 1,000 buttons.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "host/document/luwindow.h"
+#include "host/document/page.h"
+#include "host/document/pluginlib.h"
+#include "host/js/javascript.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/mfc/mfc.h"
+#include "platform/window/window.h"
+
+namespace {
+
+// 100 buttons a row, 40 x 20 each: every button is on the window and drawn.
+constexpr int kColumns = 100, kButtonW = 40, kButtonH = 20;
+
+lumen::PluginLibrary* g_plugin = nullptr;
+std::string g_folder;
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A 40 x 80 strip: four 20-pixel slices of different colours.
+void WriteStrip(const std::string& path) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kButtonW, 4 * kButtonH);
+  cairo_t* cr = cairo_create(s);
+  const double colours[4][3] = {{1, 0.8, 0.4}, {0.8, 0.85, 0.95}, {0.5, 0.6, 0.8}, {0.85, 0.85, 0.85}};
+  for (int k = 0; k < 4; ++k) {
+    cairo_set_source_rgb(cr, colours[k][0], colours[k][1], colours[k][2]);
+    cairo_rectangle(cr, 0, k * kButtonH, kButtonW, kButtonH);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+}
+
+// page-N.xul in the scratch folder, written once.
+std::string PageWith(int buttons) {
+  const std::string file = g_folder + "/page-" + std::to_string(buttons) + ".xul";
+  if (std::filesystem::exists(file)) return file;
+  const int rows = (buttons + kColumns - 1) / kColumns;
+  const int w = (buttons < kColumns ? buttons : kColumns) * kButtonW, h = rows * kButtonH;
+  std::string xul = "<window id=\"main\" title=\"Buttons\" left=\"0\" top=\"0\" width=\"" + std::to_string(w) +
+                    "\" height=\"" + std::to_string(h) + "\">\n";
+  for (int i = 0; i < buttons; ++i) {
+    xul += "  <button id=\"b" + std::to_string(i) + "\" left=\"" + std::to_string((i % kColumns) * kButtonW) +
+           "\" top=\"" + std::to_string((i / kColumns) * kButtonH) + "\" width=\"" + std::to_string(kButtonW) +
+           "\" height=\"" + std::to_string(kButtonH) + "\" image=\"strip.png\" label=\"" + std::to_string(i) +
+           "\" tooltip-text=\"Button " + std::to_string(i) + "\" onclick=\"pressed\"/>\n";
+  }
+  xul += "  <script>function pressed() {}</script>\n</window>\n";
+  WriteFile(file, xul);
+  return file;
+}
+
+std::unique_ptr<lumen::Page> LoadPage(const std::string& file, benchmark::State& state) {
+  auto page = std::make_unique<lumen::Page>();
+  lumen::PageSettings s;
+  s.path = file;
+  std::string error;
+  if (!page->Load(s, g_plugin, error)) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  platform::window::PumpPending();
+  return page;
+}
+
+void BM_LoadAndFirstPaint(benchmark::State& state) {
+  const std::string file = PageWith(int(state.range(0)));
+  for (auto _ : state) {
+    auto page = LoadPage(file, state);
+    if (!page) break;
+    state.PauseTiming();
+    page.reset();
+    platform::window::PumpPending();
+    GetJavaScript()->ForceGC();
+    state.ResumeTiming();
+  }
+  state.counters["buttons"] = double(state.range(0));
+}
+BENCHMARK(BM_LoadAndFirstPaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// One iteration: the pointer enters the first button (hover slice, tooltip
+// rebuilt) and leaves it again, each followed by its repaint.
+void BM_HoverRepaintOneButton(benchmark::State& state) {
+  auto page = LoadPage(PageWith(int(state.range(0))), state);
+  if (!page) return;
+  CLuWidget* first = page->Window()->GetChildCount() > 0 ? page->Window()->GetChild(0) : nullptr;
+  HWND button = first && first->getwindow() ? static_cast<CWnd*>(first->getwindow())->GetSafeHwnd() : nullptr;
+  if (!button) {
+    state.SkipWithError("no button window");
+    return;
+  }
+  for (auto _ : state) {
+    SendMessageW(button, WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
+    platform::window::PumpPending();
+    SendMessageW(button, WM_MOUSELEAVE, 0, 0);
+    platform::window::PumpPending();
+  }
+  page.reset();
+  platform::window::PumpPending();
+}
+BENCHMARK(BM_HoverRepaintOneButton)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Room for the 4,000 x 2,000 page of 10,000 buttons.
+  platform::backend::InstallHeadless({4200, 2400});
+  if (!CJavaScript::Create()) {
+    std::fprintf(stderr, "bench_buttons: cannot start the script engine\n");
+    return 1;
+  }
+  char tmpl[] = "/tmp/fettle-bench-buttons-XXXXXX";
+  const char* dir = ::mkdtemp(tmpl);
+  int status = 0;
+  if (!dir) {
+    std::fprintf(stderr, "bench_buttons: no scratch folder\n");
+    status = 1;
+  } else {
+    g_folder = dir;
+    std::filesystem::create_directories(g_folder + "/skins/default");
+    WriteFile(g_folder + "/skins/default/skin.css", "button { font-color: #000000; }\n");
+    WriteStrip(g_folder + "/skins/default/strip.png");
+    auto plugin = std::make_unique<lumen::PluginLibrary>();
+    std::string error;
+    if (!plugin->Load(FETTLE_PLUGIN_FILE, error)) {
+      std::fprintf(stderr, "bench_buttons: %s\n", error.c_str());
+      status = 1;
+    } else {
+      g_plugin = plugin.get();
+      benchmark::RunSpecifiedBenchmarks();
+      g_plugin = nullptr;
+    }
+    plugin.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(g_folder, ec);
+  }
+  benchmark::Shutdown();
+  // The engine goes down before exit: its own shutdown at exit crashes.
+  CJavaScript::Destroy();
+  return status;
+}
