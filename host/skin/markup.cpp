@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <vector>
+
 #include "host/skin/textfile.h"
 
 namespace lumen {
@@ -32,13 +35,23 @@ bool IsWindowTag(std::string_view tag) {
 
 class Converter {
  public:
-  Converter(std::string_view text, const std::string& name) : text_(text), name_(name) {}
+  Converter(std::string_view text, const std::string& name) : name_(name) {
+    // Line starts once, so each element's line is a binary search rather
+    // than a count from the top (which made large pages quadratic).
+    lineStarts_.push_back(0);
+    // Line ends as LineAtOffset counts them: \n, \r\n, or a lone \r.
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+        lineStarts_.push_back(i + 1);
+  }
 
   std::string error;
 
   int Line(const pugi::xml_node& n) const {
     const std::ptrdiff_t off = n.offset_debug();
-    return off < 0 ? 0 : LineAtOffset(text_, std::size_t(off));
+    if (off < 0) return 0;
+    auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), std::size_t(off));
+    return int(it - lineStarts_.begin());
   }
 
   // Recursion is bounded by kMaxMarkupDepth.
@@ -73,8 +86,8 @@ class Converter {
   }
 
  private:
-  std::string_view text_;
   const std::string& name_;
+  std::vector<std::size_t> lineStarts_;
 };
 
 }  // namespace

@@ -407,7 +407,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   if (!child && !(style & WS_POPUP)) style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped windows
 
   SIZE screen = backend::Current().ScreenSize();
-  if (child) {
+  // Only overlapped windows get a default place and size; children and
+  // pop-ups asking for one get zero (a tooltip sizes itself later).
+  if (child || (style & WS_POPUP)) {
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
   } else {

@@ -12,6 +12,22 @@ using lumen::LoadMarkupFile;
 using lumen::LoadMarkupText;
 using lumen::MarkupElement;
 
+// Element lines count \n, \r\n and a lone \r alike, deep into a long page.
+TEST(Markup, LinesWithEveryLineEnd) {
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  for (const char* nl : ends) {
+    std::string page = std::string("<window>") + nl;
+    for (int i = 0; i < 3000; ++i) page += std::string("  <leaf/>") + nl;
+    page += "</window>";
+    MarkupElement root;
+    std::string error;
+    ASSERT_TRUE(LoadMarkupText(page, "p.xul", root, error)) << error;
+    ASSERT_EQ(root.children.size(), 3000u);
+    EXPECT_EQ(root.children[0].line, 2);
+    EXPECT_EQ(root.children[2999].line, 3001);
+  }
+}
+
 TEST(Markup, GoodPageTree) {
   const std::string page =
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"  // 1

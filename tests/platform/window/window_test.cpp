@@ -441,3 +441,33 @@ TEST_F(WindowTest, ChildWindowFromPointSkipsWhatItIsAskedTo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only an overlapped window gets a default place and size; a pop-up or a
+// child asking for one gets zero, as the platform does.
+TEST_F(WindowTest, DefaultPlaceAndSizeOnlyForOverlappedWindows) {
+  HWND parent = Top();
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool child;
+    bool sized;
+  } cases[] = {
+      {"overlapped", WS_OVERLAPPEDWINDOW, false, true},
+      {"popup", WS_POPUP, false, false},
+      {"popup with border", WS_POPUP | WS_BORDER, false, false},
+      {"child", WS_CHILD, true, false},
+  };
+  for (const Case& c : cases) {
+    HWND h = CreateWindowExW(0, kClass, u"d", c.style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             c.child ? parent : nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(h)) << c.name;
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left > 0 && r.bottom - r.top > 0, c.sized) << c.name;
+    DestroyWindow(h);
+  }
+}
+
+}  // namespace
