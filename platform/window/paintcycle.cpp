@@ -86,6 +86,37 @@ cairo_region_t* ShapeAt(Record* k, POINT at) {
   return g;
 }
 
+// Subtracts from g the shapes of the visible windows in [first, last) of a
+// child list, each placed at `base` plus its own position. Plain rectangles
+// that miss g are skipped and the rest go in one region, so a parent with
+// thousands of children costs one subtraction, not one per child.
+void SubtractWindows(cairo_region_t* g, const std::vector<HWND>& list, std::size_t last, POINT base) {
+  if (cairo_region_is_empty(g)) return;
+  cairo_rectangle_int_t ext;
+  cairo_region_get_extents(g, &ext);
+  std::vector<cairo_rectangle_int_t> rects;
+  for (std::size_t i = 0; i < last && i < list.size(); ++i) {
+    Record* k = Find(list[i]);
+    if (!k || !(k->style & WS_VISIBLE)) continue;
+    POINT at{base.x + k->rect.left, base.y + k->rect.top};
+    if (k->windowRgn) {
+      cairo_region_t* shape = ShapeAt(k, at);
+      cairo_region_subtract(g, shape);
+      cairo_region_destroy(shape);
+      continue;
+    }
+    cairo_rectangle_int_t rc{at.x, at.y, k->rect.right - k->rect.left, k->rect.bottom - k->rect.top};
+    if (rc.width <= 0 || rc.height <= 0 || rc.x >= ext.x + ext.width || rc.y >= ext.y + ext.height ||
+        rc.x + rc.width <= ext.x || rc.y + rc.height <= ext.y)
+      continue;
+    rects.push_back(rc);
+  }
+  if (rects.empty()) return;
+  cairo_region_t* all = cairo_region_create_rectangles(rects.data(), int(rects.size()));
+  cairo_region_subtract(g, all);
+  cairo_region_destroy(all);
+}
+
 enum class Kids { Default, All, None };
 
 bool IncludeKids(Record* r, Kids mode) {
@@ -120,9 +151,20 @@ void Invalidate(Record* r, const cairo_region_t* area, bool erase, bool frame, K
   cairo_region_t* c = RectRegion(r->client);
   cairo_region_intersect(inClient, c);
   cairo_region_destroy(c);
+  if (cairo_region_is_empty(inClient)) {
+    cairo_region_destroy(inClient);
+    return;
+  }
+  cairo_rectangle_int_t ext;
+  cairo_region_get_extents(inClient, &ext);
   for (HWND h : std::vector<HWND>(r->children)) {
     Record* k = Find(h);
     if (!k) continue;
+    // A child wholly outside the area has nothing to add.
+    const int kx = r->client.left + k->rect.left, ky = r->client.top + k->rect.top;
+    if (kx >= ext.x + ext.width || ky >= ext.y + ext.height || kx + (k->rect.right - k->rect.left) <= ext.x ||
+        ky + (k->rect.bottom - k->rect.top) <= ext.y)
+      continue;
     cairo_region_t* sub = cairo_region_copy(inClient);
     cairo_region_translate(sub, -(r->client.left + k->rect.left), -(r->client.top + k->rect.top));
     if (!cairo_region_is_empty(sub)) Invalidate(k, sub, erase, true, mode);
@@ -254,27 +296,15 @@ cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool cli
     }
     bool sib = (c == r) ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0;
     if (sib) {
-      for (HWND h : p->children) {
-        if (h == c->hwnd) break;  // only the ones above
-        Record* k = Find(h);
-        if (!k || !(k->style & WS_VISIBLE)) continue;
-        cairo_region_t* s = ShapeAt(k, POINT{po.x + p->client.left + k->rect.left, po.y + p->client.top + k->rect.top});
-        cairo_region_subtract(g, s);
-        cairo_region_destroy(s);
-      }
+      // Only the siblings above: the list runs from the top down to c.
+      std::size_t above = 0;
+      while (above < p->children.size() && p->children[above] != c->hwnd) ++above;
+      SubtractWindows(g, p->children, above, POINT{po.x + p->client.left, po.y + p->client.top});
     }
     c = p;
     co = po;
   }
-  if (clipChildren) {
-    for (HWND h : r->children) {
-      Record* k = Find(h);
-      if (!k || !(k->style & WS_VISIBLE)) continue;
-      cairo_region_t* s = ShapeAt(k, POINT{o.x + r->client.left + k->rect.left, o.y + r->client.top + k->rect.top});
-      cairo_region_subtract(g, s);
-      cairo_region_destroy(s);
-    }
-  }
+  if (clipChildren) SubtractWindows(g, r->children, r->children.size(), POINT{o.x + r->client.left, o.y + r->client.top});
   return g;
 }
 
