@@ -280,6 +280,7 @@ int CLuButton::LoadSkin(bool reload, bool skinned) {
 
 int CLuButton::RefreshLanguage() {
   label = Get(u"label");
+  if (m_hWnd) SetWindowText(label);  // the platform's own look shows it
   tooltipText = Get(u"tooltip-text");
   if (!tooltipText.IsEmpty()) UpdateTooltip(tooltipText, TRUE);
   if (m_hWnd) Invalidate();

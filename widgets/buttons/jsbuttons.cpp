@@ -33,6 +33,8 @@ JSBool ButtonSetText(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* arg
   if (!b || argc != 1 || !ArgString(cx, argc, argv, 0, s)) return true;
   b->Put(u"label", s);
   b->label = b->Get(u"label");
+  // Without a skin strip the platform draws the window text.
+  if (b->m_hWnd) b->SetWindowText(b->label);
   Repaint(b);
   return true;
 }

@@ -155,6 +155,20 @@ TEST_F(ButtonWidgets, DefaultSizes) {
   EXPECT_EQ(Pixel(b, 3, 3), GetSysColor(COLOR_BTNFACE));
 }
 
+// A new label reaches the platform's own look too (no skin strip there).
+TEST_F(ButtonWidgets, NewLabelShowsWithoutASkin) {
+  CLuButton* b = Add<CLuButton>({{u"id", u"plain"}, {u"label", u"Old"}});
+  Build();
+  ASSERT_TRUE(Js("plain.SetText('New'); true"));
+  CString text;
+  b->GetWindowText(text);
+  EXPECT_EQ(text, CString(u"New"));
+  b->Put(u"label", u"Translated");
+  b->RefreshLanguage();
+  b->GetWindowText(text);
+  EXPECT_EQ(text, CString(u"Translated"));
+}
+
 // "Center" with a capital C is not "center": the label starts at textposx.
 TEST_F(ButtonWidgets, TextAlignIsCaseSensitive) {
   CLuButton* centred = Add<CLuButton>({{u"image", u"strip.png"}, {u"label", u"II"}, {u"textposx", u"50"},
