@@ -58,6 +58,21 @@ void RunLoop() {
   }
 }
 
+// What RunLoop does with everything pending, without waiting; WM_QUIT ends it.
+void PumpLikeLoop() {
+  MSG msg;
+  // The guard stops a window that keeps itself invalid from spinning forever.
+  for (int guard = 0; guard < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return;
+    }
+    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 }  // namespace
 
 POINT Runner::ToScreen(int x, int y) const {
@@ -165,19 +180,21 @@ bool Runner::Step(const Action& a) {
 int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFile, const std::string& finalShot) {
   file_ = actionsFile == "-" ? "<stdin>" : actionsFile;
   std::size_t next = 0;
-  bool finished = false;
+  bool stopped = false, finished = false;
   // Each action runs when the queue is empty, from whichever loop is
   // waiting: an action that opens a modal loop returns when it ends, and
-  // the actions after it drive that loop.
+  // the actions after it drive that loop. So the input of every action,
+  // the last one's too, is handled by a loop as real input is (the page's
+  // accelerators see its keys first).
   auto step = [&]() -> bool {
     if (finished) return false;
-    bool goOn = next < actions.size() && Step(actions[next++]);
-    if (!goOn || next >= actions.size()) {
-      platform::window::PumpPending();
+    if (stopped || next >= actions.size()) {
       if (status_ == kExitOk && !finalShot.empty() && !Shot(finalShot, false)) status_ = kExitUnreadable;
       finished = true;
       PostQuitMessage(status_);
+      return true;
     }
+    if (!Step(actions[next++])) stopped = true;
     return true;
   };
   platform::window::PumpPending();
@@ -185,6 +202,9 @@ int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFi
     if (!finalShot.empty() && !Shot(finalShot, false)) status_ = kExitUnreadable;
     return status_;
   }
+  // A desktop gives a newly opened window the keyboard; so do we, unless the
+  // page's scripts already activated a window of their own.
+  if (HWND page = page_.Hwnd(); page && IsWindowVisible(page) && !GetActiveWindow()) SetForegroundWindow(page);
   if (auto* h = platform::backend::CurrentHeadless()) {
     h->SetIdleHandler(step);
     RunLoop();
@@ -192,7 +212,7 @@ int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFi
   } else {
     // A real screen: actions run one after another between rounds of the
     // loop (an action that opens a modal loop needs --headless to be driven).
-    while (step()) platform::window::PumpPending();
+    while (step()) PumpLikeLoop();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }

@@ -41,7 +41,8 @@ struct LastClick {
 struct State {
   POINT pos{};
   bool posKnown = false;
-  BYTE keys[256] = {};  // 0x80 down, 0x01 toggled
+  KeyStates keys{};     // live, as the input came (GetAsyncKeyState)
+  KeyStates threadKeys{};  // as of the input message last retrieved (GetKeyState)
   HWND capture = nullptr;
   HWND focus = nullptr;
   HWND active = nullptr;
@@ -366,14 +367,22 @@ Hit Target(POINT screen) {
   return hit;
 }
 
+void PostInput(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  PostInputMessage(hwnd, msg, wp, lp, S().keys, S().pos);
+}
+
 void PostMouse(const Hit& hit, UINT clientMsg, UINT ncMsg, POINT screen) {
   if (hit.code == HTCLIENT) {
     POINT c = ToClient(hit.hwnd, screen);
-    PostMessageW(hit.hwnd, clientMsg, MouseKeyFlags(), MakePointLParam(c.x, c.y));
+    PostInput(hit.hwnd, clientMsg, MouseKeyFlags(), MakePointLParam(c.x, c.y));
   } else {
-    PostMessageW(hit.hwnd, ncMsg, WPARAM(hit.code), MakePointLParam(screen.x, screen.y));
+    PostInput(hit.hwnd, ncMsg, WPARAM(hit.code), MakePointLParam(screen.x, screen.y));
   }
 }
+
+// A button or key event no window receives still changes the key state the
+// thread sees, in its turn.
+void PostStateOnly() { PostInput(nullptr, 0, 0, 0); }
 
 void SendSetCursor(const Hit& hit, UINT mouseMsg) {
   SendMessageW(hit.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hit.hwnd),
@@ -490,17 +499,17 @@ void InputMouseButton(POINT screen, Button button, bool down) {
   const UINT clientMsg = down ? m.down : m.up;
   const bool captured = Live(s.capture) != nullptr;
   Hit hit = Target(screen);
-  if (!hit.hwnd) return;
+  if (!hit.hwnd) return PostStateOnly();
   bool eat = false;
   if (!captured) {
     if (down && hit.code != HTERROR) {
       eat = MouseActivate(hit, clientMsg);
-      if (!Find(hit.hwnd)) return;
+      if (!Find(hit.hwnd)) return PostStateOnly();
     }
     SendSetCursor(hit, clientMsg);
-    if (!Find(hit.hwnd)) return;
+    if (!Find(hit.hwnd)) return PostStateOnly();
   }
-  if (hit.code == HTERROR || eat) return;
+  if (hit.code == HTERROR || eat) return PostStateOnly();
   UINT msg = clientMsg, ncMsg = down ? m.ncDown : m.ncUp;
   if (down) {
     Record* r = Find(hit.hwnd);
@@ -520,8 +529,8 @@ void InputWheel(POINT screen, int delta) {
   if (!target) target = Live(s.active);
   if (!target) return;
   delta = std::clamp(delta, -32768, 32767);
-  PostMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(WORD(MouseKeyFlags()), WORD(SHORT(delta))),
-               MakePointLParam(screen.x, screen.y));
+  PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(WORD(MouseKeyFlags()), WORD(SHORT(delta))),
+            MakePointLParam(screen.x, screen.y));
 }
 
 void InputKey(UINT vkIn, bool down) {
@@ -533,7 +542,7 @@ void InputKey(UINT vkIn, bool down) {
   HWND target = Live(s.focus);
   const bool noFocus = !target;
   if (noFocus) target = Live(s.active);
-  if (!target) return;
+  if (!target) return PostStateOnly();
   const bool alt = IsDown(VK_MENU), ctrl = IsDown(VK_CONTROL);
   // Alt (without Ctrl, which makes AltGr), F10, and any key while the
   // active window has no focus make system keys.
@@ -545,7 +554,7 @@ void InputKey(UINT vkIn, bool down) {
   if (alt) lp |= 1u << 29;
   if (!down || wasDown) lp |= 1u << 30;
   if (!down) lp |= 1u << 31;
-  PostMessageW(target, msg, WPARAM(msgVk), LPARAM(lp));
+  PostInput(target, msg, WPARAM(msgVk), LPARAM(lp));
 }
 
 void InputChar(char32_t ch) {
@@ -560,10 +569,10 @@ void InputChar(char32_t ch) {
   const LPARAM lp = LPARAM(1u | (alt ? (1u << 29) : 0u));
   if (ch > 0xFFFF) {
     const char32_t v = ch - 0x10000;
-    PostMessageW(target, msg, WPARAM(0xD800 + (v >> 10)), lp);
-    PostMessageW(target, msg, WPARAM(0xDC00 + (v & 0x3FF)), lp);
+    PostInput(target, msg, WPARAM(0xD800 + (v >> 10)), lp);
+    PostInput(target, msg, WPARAM(0xDC00 + (v & 0x3FF)), lp);
   } else {
-    PostMessageW(target, msg, WPARAM(ch), lp);
+    PostInput(target, msg, WPARAM(ch), lp);
   }
 }
 
@@ -610,10 +619,13 @@ void InputForgetWindow(HWND hwnd) {
   if (next) ActivateWindow(next, false, false);
 }
 
+void InputApplyKeys(const KeyStates& keys) { S().threadKeys = keys; }
+
 void ResetInputState() {
   State& s = S();
   EndTracking();
-  std::fill(std::begin(s.keys), std::end(s.keys), BYTE(0));
+  s.keys.fill(0);
+  s.threadKeys.fill(0);
   s.posKnown = false;
   s.pos = POINT{};
   s.hitWindow = nullptr;
@@ -779,15 +791,15 @@ BOOL SetDoubleClickTime(UINT ms) {
 }
 
 SHORT GetKeyState(int vk) {
-  BYTE k = pw::S().keys[vk & 0xFF];
+  BYTE k = pw::S().threadKeys[std::size_t(vk & 0xFF)];
   return SHORT(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
-SHORT GetAsyncKeyState(int vk) { return SHORT((pw::S().keys[vk & 0xFF] & 0x80) ? 0x8000 : 0); }
+SHORT GetAsyncKeyState(int vk) { return SHORT((pw::S().keys[std::size_t(vk & 0xFF)] & 0x80) ? 0x8000 : 0); }
 
 BOOL GetKeyboardState(BYTE* state) {
   if (!state) return FALSE;
-  std::copy(std::begin(pw::S().keys), std::end(pw::S().keys), state);
+  std::copy(pw::S().threadKeys.begin(), pw::S().threadKeys.end(), state);
   return TRUE;
 }
 

@@ -30,6 +30,10 @@ UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);  // 0: the default (500 ms)
 
 // ---- Keyboard ------------------------------------------------------------------------------
+// GetKeyState and GetKeyboardState give the keys as of the input message the
+// thread retrieved last (GetMessage, PeekMessage with PM_REMOVE), so a
+// handler sees the keys of its own event even when more input is queued;
+// GetAsyncKeyState gives them as they are now.
 SHORT GetKeyState(int vk);       // high bit: down; low bit: toggled
 SHORT GetAsyncKeyState(int vk);  // high bit: down
 BOOL GetKeyboardState(BYTE* state256);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -113,5 +114,19 @@ HWND TopOf(HWND hwnd);
 // tracking state that names `hwnd`. Called while the window is destroyed,
 // before its record goes away.
 void InputForgetWindow(HWND hwnd);
+
+// The keyboard state by virtual key: 0x80 down, 0x01 toggled.
+using KeyStates = std::array<BYTE, 256>;
+
+// Posts an input message that carries the key state and pointer position
+// (screen coordinates, for GetMessagePos) as of its event (message.cpp). GetKeyState reports that state from the moment the message
+// is retrieved, so a handler sees the keys as they were when its input came,
+// however much input is queued behind it. A null hwnd queues the state alone
+// (an event no window receives); it is taken over once everything queued
+// before it has been retrieved.
+BOOL PostInputMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const KeyStates& keys, POINT pt);
+
+// Defined by the input layer: the state GetKeyState reports from now on.
+void InputApplyKeys(const KeyStates& keys);
 
 }  // namespace platform::window

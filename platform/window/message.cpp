@@ -34,6 +34,11 @@ void WakeQueue(Queue* q) {
   if (q->ui && q->thread != std::this_thread::get_id()) backend::Current().Wake();
 }
 
+// Whether a message is posted; key states queued alone do not count.
+bool HasPosted(const Queue& q) {
+  return std::any_of(q.posted.begin(), q.posted.end(), [](const Posted& p) { return !p.stateOnly; });
+}
+
 bool InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
 
 bool MatchesWindow(HWND filter, HWND h) {
@@ -88,7 +93,7 @@ void WaitForWork(Queue& q) {
   std::uint64_t deadline = NextDeadline(q);
   {
     std::lock_guard lock(WindowLock());
-    if (!q.posted.empty() || !q.sent.empty() || !q.calls.empty() || q.quit) return;
+    if (HasPosted(q) || !q.sent.empty() || !q.calls.empty() || q.quit) return;
   }
   if (q.ui) {
     backend::Current().Wait(deadline);
@@ -96,7 +101,7 @@ void WaitForWork(Queue& q) {
   }
   // A thread without windows waits on its own queue.
   std::unique_lock lock(WindowLock());
-  auto pred = [&] { return !q.posted.empty() || !q.sent.empty() || !q.calls.empty() || q.quit; };
+  auto pred = [&] { return HasPosted(q) || !q.sent.empty() || !q.calls.empty() || q.quit; };
   auto span = std::chrono::milliseconds(50);
   if (deadline != backend::kNoDeadline) {
     std::uint64_t now = NowMs();
@@ -112,10 +117,18 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool 
   DrainIncoming(q);
   {
     std::lock_guard lock(WindowLock());
+    // Key states of events nobody received count once nothing is ahead of them.
+    while (!q.posted.empty() && q.posted.front().stateOnly) {
+      if (q.posted.front().keys) InputApplyKeys(*q.posted.front().keys);
+      q.posted.pop_front();
+    }
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-      if (!InRange(it->message, lo, hi) || !MatchesWindow(filter, it->hwnd)) continue;
-      *out = *it;
-      if (remove) q.posted.erase(it);
+      if (it->stateOnly || !InRange(it->msg.message, lo, hi) || !MatchesWindow(filter, it->msg.hwnd)) continue;
+      *out = it->msg;
+      if (remove) {
+        if (it->keys) InputApplyKeys(*it->keys);
+        q.posted.erase(it);
+      }
       return true;
     }
     if (allowQuit && q.quit && InRange(WM_QUIT, lo, hi)) {
@@ -206,8 +219,30 @@ void KillWindowTimers(HWND hwnd) {
 void RemovePostedFor(HWND hwnd) {
   Queue& q = MyQueue();
   std::lock_guard lock(WindowLock());
-  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+  // Input for the window still moves the key state on when its turn comes.
+  for (Posted& p : q.posted) {
+    if (p.stateOnly || p.msg.hwnd != hwnd || !p.keys) continue;
+    p.stateOnly = true;
+    p.msg = MSG{};
+  }
+  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
+                                [&](const Posted& p) { return !p.stateOnly && p.msg.hwnd == hwnd; }),
                  q.posted.end());
+}
+
+BOOL PostInputMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const KeyStates& keys, POINT pt) {
+  Queue* q = hwnd ? QueueOf(ThreadOf(hwnd)) : &MyQueue();
+  if (!q) return FALSE;
+  {
+    std::lock_guard lock(WindowLock());
+    Posted p;
+    p.keys = std::make_shared<const KeyStates>(keys);
+    if (hwnd) p.msg = MSG{hwnd, msg, wp, lp, DWORD(NowMs()), pt};
+    else p.stateOnly = true;
+    q->posted.push_back(std::move(p));
+  }
+  WakeQueue(q);
+  return TRUE;
 }
 
 int RunLoop(const std::function<bool(MSG&)>& preTranslate) {
@@ -326,7 +361,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!q) return FALSE;
   {
     std::lock_guard lock(WindowLock());
-    q->posted.push_back(MSG{hwnd, msg, wp, lp, DWORD(NowMs()), q->lastPos});
+    q->posted.push_back(Posted{MSG{hwnd, msg, wp, lp, DWORD(NowMs()), q->lastPos}, nullptr, false});
   }
   WakeQueue(q);
   return TRUE;
@@ -340,7 +375,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wp, LPARAM lp) {
   }
   {
     std::lock_guard lock(WindowLock());
-    q->posted.push_back(MSG{nullptr, msg, wp, lp, DWORD(NowMs()), q->lastPos});
+    q->posted.push_back(Posted{MSG{nullptr, msg, wp, lp, DWORD(NowMs()), q->lastPos}, nullptr, false});
   }
   WakeQueue(q);
   return TRUE;

@@ -41,13 +41,20 @@ struct Hook {
   HOOKPROC proc = nullptr;
 };
 
+// A posted message; input messages also carry the key state of their event.
+struct Posted {
+  MSG msg{};
+  std::shared_ptr<const KeyStates> keys;  // null for messages that are not input
+  bool stateOnly = false;                 // no message left, only the key state to take over
+};
+
 // One per thread; created on first use and kept for the process's life
 // (other threads may still hold a pointer to post to it).
 struct Queue {
   std::thread::id thread;
   DWORD threadId = 0;
   // Cross-thread parts: guarded by WindowLock().
-  std::deque<MSG> posted;
+  std::deque<Posted> posted;
   std::deque<std::shared_ptr<SentItem>> sent;
   std::vector<std::function<void()>> calls;  // work handed over by other threads
   std::condition_variable_any cv;

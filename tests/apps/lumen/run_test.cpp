@@ -97,6 +97,21 @@ TEST(LumenRun, ClickCallsThePageHandlerAndShotWritesPng) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+// The input of the last action goes through the loop like any other: the
+// page's accelerators see its keys before the run ends.
+TEST(LumenRun, LastActionKeysReachTheAccelerators) {
+  std::string d = TmpDir();
+  Write(d + "/accel.xul",
+        "<window width=\"120\" height=\"80\">\n"
+        "<menu id=\"m\" label=\"M\"><item label=\"Open\" accelerate=\"Ctrl+O\" onclick=\"opened\"/></menu>\n"
+        "<script>function opened() { print('opened by key'); }</script>\n"
+        "</window>\n");
+  Write(d + "/accel.txt", "key ctrl+o\n");
+  Result r = RunLumen(d + "/accel.xul --actions " + d + "/accel.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("opened by key"), std::string::npos) << r.out;
+}
+
 TEST(LumenRun, ActionsFromStandardInput) {
   std::string d = TmpDir();
   Write(d + "/page.xul", std::string(kPage));
