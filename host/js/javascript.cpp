@@ -473,42 +473,40 @@ bool CJavaScript::EvaluateFile(const std::string& path) {
   return EvaluateScript(std::string_view(text.str()), path.c_str(), 1);
 }
 
-bool CJavaScript::EvaluateScript(std::string_view utf8, const char* filename, int line, JS::Value* result) {
-  const char* file = filename ? filename : "script";
-  ScriptRun run(*impl_, file);
-  JS::CompileOptions options(cx_);
+namespace {
+
+// Compiles and runs UTF-8 (Unit = Utf8Unit) or UTF-16 text; errors are reported.
+template <class Unit, class Char>
+bool EvaluateSource(JSContext* cx, std::basic_string_view<Char> text, const char* file, int line, JS::Value* result) {
+  JS::CompileOptions options(cx);
   options.setFileAndLine(file, unsigned(line > 0 ? line : 1));
-  JS::SourceText<mozilla::Utf8Unit> source;
-  if (!source.init(cx_, utf8.empty() ? "" : utf8.data(), utf8.size(), JS::SourceOwnership::Borrowed)) {
-    reportPending(cx_, file);
+  JS::SourceText<Unit> source;
+  static constexpr Char kEmpty[1] = {};
+  if (!source.init(cx, text.empty() ? kEmpty : text.data(), text.size(), JS::SourceOwnership::Borrowed)) {
+    reportPending(cx, file);
     return false;
   }
-  JS::RootedValue rval(cx_);
-  if (!JS::Evaluate(cx_, options, source, &rval)) {
-    reportPending(cx_, file);
+  JS::RootedValue rval(cx);
+  if (!JS::Evaluate(cx, options, source, &rval)) {
+    reportPending(cx, file);
     return false;
   }
   if (result) *result = rval;
   return true;
 }
 
+}  // namespace
+
+bool CJavaScript::EvaluateScript(std::string_view utf8, const char* filename, int line, JS::Value* result) {
+  const char* file = filename ? filename : "script";
+  ScriptRun run(*impl_, file);
+  return EvaluateSource<mozilla::Utf8Unit>(cx_, utf8, file, line, result);
+}
+
 bool CJavaScript::EvaluateScript(std::u16string_view text, const char* filename, int line, JS::Value* result) {
   const char* file = filename ? filename : "script";
   ScriptRun run(*impl_, file);
-  JS::CompileOptions options(cx_);
-  options.setFileAndLine(file, unsigned(line > 0 ? line : 1));
-  JS::SourceText<char16_t> source;
-  if (!source.init(cx_, text.empty() ? u"" : text.data(), text.size(), JS::SourceOwnership::Borrowed)) {
-    reportPending(cx_, file);
-    return false;
-  }
-  JS::RootedValue rval(cx_);
-  if (!JS::Evaluate(cx_, options, source, &rval)) {
-    reportPending(cx_, file);
-    return false;
-  }
-  if (result) *result = rval;
-  return true;
+  return EvaluateSource<char16_t>(cx_, text, file, line, result);
 }
 
 bool CJavaScript::CheckSyntax(std::string_view utf8, const char* filename, int line, std::string& error) {
