@@ -50,6 +50,18 @@ Page::~Page() {
 
 HWND Page::Hwnd() const { return window_ ? window_->GetSafeHwnd() : nullptr; }
 
+bool DriveWidgets(CLuWindow* window) {
+  ForEachWidget(window, [](CLuWidget* w) { w->preCreateControl(); });
+  window->CreateControl();
+  if (!window->GetSafeHwnd()) return false;
+  window->CreateChildControl();
+  ForEachWidget(window, [](CLuWidget* w) { w->LoadSkin(true, true); });
+  ForEachWidget(window, [](CLuWidget* w) { w->CalculateLayout(); });
+  ForEachWidget(window, [](CLuWidget* w) { w->DoLayout(); });
+  window->CreateScriptObject();
+  return true;
+}
+
 bool Page::Load(const PageSettings& s, const WidgetFactory* plugin, std::string& error) {
   delete window_;
   window_ = nullptr;
@@ -97,17 +109,10 @@ bool Page::Load(const PageSettings& s, const WidgetFactory* plugin, std::string&
   for (const MarkupElement& child : root.children)
     if (!Build(child, window_, error)) return false;
 
-  ForEachWidget(window_, [](CLuWidget* w) { w->preCreateControl(); });
-  window_->CreateControl();
-  if (!window_->GetSafeHwnd()) {
+  if (!DriveWidgets(window_)) {
     error = file_ + ": cannot create the page window";
     return false;
   }
-  window_->CreateChildControl();
-  ForEachWidget(window_, [](CLuWidget* w) { w->LoadSkin(true, true); });
-  ForEachWidget(window_, [](CLuWidget* w) { w->CalculateLayout(); });
-  ForEachWidget(window_, [](CLuWidget* w) { w->DoLayout(); });
-  window_->CreateScriptObject();
   if (!RunScripts(error)) return false;
   if (!window_->Closed() && window_->GetSafeHwnd()) {
     ::ShowWindow(window_->GetSafeHwnd(), SW_SHOW);

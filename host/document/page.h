@@ -84,4 +84,9 @@ template <class F> void ForEachWidget(CLuWidget* w, F&& f) {
   for (int i = 0; i < w->GetChildCount(); ++i) ForEachWidget(w->GetChild(i), f);
 }
 
+// The host's driving order for a built tree, up to (not including) the
+// page's scripts: preCreateControl everywhere, the windows, skins, layout,
+// script objects. False when the page window cannot be created.
+bool DriveWidgets(CLuWindow* window);
+
 }  // namespace lumen

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/document/luwindow.h"
+#include "host/document/page.h"
 #include "host/js/javascript.h"
 #include "host/skin/lutools.h"
 #include "host/skin/setting.h"
@@ -63,18 +64,8 @@ class ButtonWidgets : public testing::Test {
     return w;
   }
   void Build() {
-    Walk(win, [](CLuWidget* w) { w->preCreateControl(); });
-    win->CreateControl();
-    win->CreateChildControl();
-    Walk(win, [](CLuWidget* w) { w->LoadSkin(true, true); });
-    Walk(win, [](CLuWidget* w) { w->CalculateLayout(); });
-    Walk(win, [](CLuWidget* w) { w->DoLayout(); });
-    win->CreateScriptObject();
+    ASSERT_TRUE(lumen::DriveWidgets(win));
     win->ShowWindow(SW_SHOW);
-  }
-  static void Walk(CLuWidget* w, const std::function<void(CLuWidget*)>& f) {
-    f(w);
-    for (int i = 0; i < w->GetChildCount(); ++i) Walk(w->GetChild(i), f);
   }
   bool Js(const char* text) { return GetJavaScript()->EvaluateToBool(text, "t.js", 1); }
 

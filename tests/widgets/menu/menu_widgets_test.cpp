@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "host/document/luwindow.h"
+#include "host/document/page.h"
 #include "host/js/javascript.h"
 #include "platform/backend/headless/headless.h"
 #include "widgets/menu/menu.h"
@@ -39,11 +40,7 @@ class MenuWidgets : public testing::Test {
     gray = Add<CLuMenuItem>(menu, 0, {{u"id", u"gray"}, {u"label", u"Gray"}, {u"enable", u"false"}});
     sub = Add<CLuMenu>(menu, 1, {{u"id", u"sub"}, {u"label", u"More"}});
     deep = Add<CLuMenuItem>(sub, 0, {{u"label", u"Deep"}, {u"checked", u"true"}});
-    Walk(win, [](CLuWidget* w) { w->preCreateControl(); });
-    win->CreateControl();
-    win->CreateChildControl();
-    Walk(win, [](CLuWidget* w) { w->LoadSkin(true, true); });
-    win->CreateScriptObject();
+    ASSERT_TRUE(lumen::DriveWidgets(win));
   }
   void TearDown() override {
     CJavaScript* js = GetJavaScript();
@@ -59,10 +56,6 @@ class MenuWidgets : public testing::Test {
     w->controlId = marker == 0 ? nextItem++ : nextOther++;
     parent->AddChild(w);
     return w;
-  }
-  static void Walk(CLuWidget* w, const std::function<void(CLuWidget*)>& f) {
-    f(w);
-    for (int i = 0; i < w->GetChildCount(); ++i) Walk(w->GetChild(i), f);
   }
   static CString Text(HMENU m, int pos) {
     MENUITEMINFOW mi{};

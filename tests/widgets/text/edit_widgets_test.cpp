@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/document/luwindow.h"
+#include "host/document/page.h"
 #include "host/js/javascript.h"
 #include "host/skin/setting.h"
 #include "host/tools/balloonhelp.h"
@@ -57,18 +58,8 @@ class EditWidgets : public testing::Test {
     return e;
   }
   void Build() {
-    Walk(win, [](CLuWidget* w) { w->preCreateControl(); });
-    win->CreateControl();
-    win->CreateChildControl();
-    Walk(win, [](CLuWidget* w) { w->LoadSkin(true, true); });
-    Walk(win, [](CLuWidget* w) { w->CalculateLayout(); });
-    Walk(win, [](CLuWidget* w) { w->DoLayout(); });
-    win->CreateScriptObject();
+    ASSERT_TRUE(lumen::DriveWidgets(win));
     win->ShowWindow(SW_SHOW);
-  }
-  static void Walk(CLuWidget* w, const std::function<void(CLuWidget*)>& f) {
-    f(w);
-    for (int i = 0; i < w->GetChildCount(); ++i) Walk(w->GetChild(i), f);
   }
   bool Js(const char* text) { return GetJavaScript()->EvaluateToBool(text, "t.js", 1); }
 
