@@ -145,10 +145,11 @@ void CHoverButtonEx::DrawFace(CDC* cdc, const CRect& item) {
   HGDIOBJ oldFont = font ? SelectObject(dc, HFONT(*font)) : nullptr;
   CRect r = item;
   if (pushed && buttonEnabled) r.OffsetRect(1, 1);
-  UINT fmt = DT_SINGLELINE | DT_VCENTER;
+  UINT fmt = DT_SINGLELINE;
   if (textPosSet == 0) {
-    fmt |= DT_CENTER;
+    fmt |= DT_CENTER | DT_VCENTER;
   } else {
+    // A placed label starts at textposy: no vertical centring.
     r.top = textPosY + (pushed && buttonEnabled ? 1 : 0);
     if (textAlign == u"center") fmt |= DT_CENTER;
     else if (textAlign == u"left") fmt |= DT_LEFT;

@@ -97,6 +97,21 @@ class ButtonWidgets : public testing::Test {
     return -1;
   }
 
+  // The topmost row in the columns [x0, x1) holding a label pixel, or -1.
+  int TopmostOf(CWnd* w, int x0, int x1, int y1) {
+    Pixel(w, 0, 0);
+    for (int y = 0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        POINT p{x, y};
+        ::MapWindowPoints(w->GetSafeHwnd(), win->GetSafeHwnd(), &p, 1);
+        cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
+        std::uint32_t v;
+        std::memcpy(&v, cairo_image_surface_get_data(s) + p.y * cairo_image_surface_get_stride(s) + p.x * 4, 4);
+        if (((v >> 16) & 255) > 120) return y;
+      }
+    return -1;
+  }
+
   CLuWindow* win = nullptr;
   UINT next = 1001;
 };
@@ -175,6 +190,23 @@ TEST_F(ButtonWidgets, TextAlignIsCaseSensitive) {
   ASSERT_GE(o, 0);
   EXPECT_LT(c, 50);
   EXPECT_GE(o, 50);
+}
+
+// A label placed with textposx/textposy starts at textposy; only an unplaced
+// label is centred vertically.
+TEST_F(ButtonWidgets, PlacedLabelStartsAtTextPosY) {
+  CLuButton* placed = Add<CLuButton>({{u"image", u"strip.png"}, {u"label", u"II"}, {u"textposx", u"10"},
+                                      {u"textposy", u"1"}, {u"text-align", u"left"}, {u"height", u"40"}});
+  CLuButton* centred = Add<CLuButton>({{u"image", u"strip.png"}, {u"label", u"II"}, {u"height", u"40"}, {u"top", u"50"}});
+  Build();
+  placed->font->SetFontColor(RGB(255, 255, 255));
+  centred->font->SetFontColor(RGB(255, 255, 255));
+  const int p = TopmostOf(placed, 0, 100, 40);
+  const int c = TopmostOf(centred, 0, 100, 40);
+  ASSERT_GE(p, 0);
+  ASSERT_GE(c, 0);
+  EXPECT_LE(p, 6);
+  EXPECT_GE(c, 10);
 }
 
 TEST_F(ButtonWidgets, SkinReloadsReplaceTheStrip) {
