@@ -130,8 +130,9 @@ int CLuEdit::CalculateLayout() {
 }
 
 int CLuEdit::LoadSkin(bool reloadImages, bool) {
+  // The old picture always goes; only a reload brings one back.
+  image_.Destroy();
   if (reloadImages) {
-    image_.Destroy();
     if (find_Properties(u"image") && g_Setting) {
       CString file = g_Setting->getSkinFolder() + u"/" + Get(u"image");
       image_.Load(file);
