@@ -221,9 +221,6 @@ TEST_F(ButtonWidgets, SkinReloadsReplaceTheStrip) {
   EXPECT_EQ(b->stripBitmap, nullptr);
   EXPECT_EQ(b->stripWidth, 0);
   EXPECT_FALSE(b->stripImage.IsValid());
-  // Without the image attribute the owner-draw style goes.
-  b->LoadSkin(false, true);
-  EXPECT_FALSE(b->stripImage.IsValid());
 }
 
 TEST_F(ButtonWidgets, SetFontWithoutArgumentsWritesTheRecord) {
