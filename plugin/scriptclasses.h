@@ -7,7 +7,7 @@ namespace fettle {
 // the list share one step); steps of widgets not built yet are skipped.
 void RegisterScriptClasses();
 
-// The names registered so far, in order (for tests and lumen's --verbose).
+// The names registered so far, in order.
 const char* const* RegisteredClassNames(int* count);
 
 }  // namespace fettle

@@ -1,13 +1,18 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/document/luwidget.h"
 #include "host/plugin_api.h"
+#include "host/js/javascript.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/mfc/mfc.h"
+#include "plugin/scriptclasses.h"
 #include "plugin/tagtable.h"
 
 namespace {
@@ -132,6 +137,30 @@ TEST(PluginApp, LivesWhileTheModuleIsLoaded) {
   EXPECT_EQ(std::u16string(app->m_pszAppName), u"libfettle");
   dlclose(h);
   EXPECT_EQ(AfxGetApp(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// init registers the built classes in the host's fixed order, each once,
+// and the classes exist on the page's global afterwards.
+TEST(PluginInit, RegistersTheBuiltClassesInOrder) {
+  platform::backend::InstallHeadless({640, 480});
+  ASSERT_NE(CJavaScript::Create(), nullptr);
+  fettle::RegisterScriptClasses();
+  int count = 0;
+  const char* const* names = fettle::RegisteredClassNames(&count);
+  std::vector<std::string> got(names, names + count);
+  EXPECT_FALSE(got.empty());
+  const std::vector<std::string> order = {"JSButton", "JSEdit", "JSMenu", "JSMenuItem", "JSStatic", "JSCheckBox"};
+  std::vector<std::string> built;
+  for (const std::string& n : order)
+    if (std::find(got.begin(), got.end(), n) != got.end()) built.push_back(n);
+  EXPECT_EQ(got, built) << "only known classes, in the fixed order";
+  for (const std::string& n : got)
+    EXPECT_TRUE(GetJavaScript()->EvaluateToBool("typeof " + n + " === 'function'", "init.js", 1)) << n;
+  CJavaScript::Destroy();
 }
 
 }  // namespace
