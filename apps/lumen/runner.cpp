@@ -202,9 +202,6 @@ int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFi
     if (!finalShot.empty() && !Shot(finalShot, false)) status_ = kExitUnreadable;
     return status_;
   }
-  // A desktop gives a newly opened window the keyboard; so do we, unless the
-  // page's scripts already activated a window of their own.
-  if (HWND page = page_.Hwnd(); page && IsWindowVisible(page) && !GetActiveWindow()) SetForegroundWindow(page);
   if (auto* h = platform::backend::CurrentHeadless()) {
     h->SetIdleHandler(step);
     RunLoop();

@@ -20,6 +20,7 @@ FETTLE_WEAK int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT form
 FETTLE_WEAK HCURSOR SetCursor(HCURSOR cursor);
 FETTLE_WEAK HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 FETTLE_WEAK HWND SetFocus(HWND hwnd);
+FETTLE_WEAK HWND SetActiveWindow(HWND hwnd);
 FETTLE_WEAK BOOL EndMenu();  // platform/controls/menu
 
 namespace platform::window::bridge {

@@ -469,7 +469,11 @@ void ActivateWindow(HWND nw, bool click, bool announceApp) {
     s.active = nullptr;
     return;
   }
-  SetWindowPos(nw, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Already at the top of its band (just shown there, say): no z-order change to announce.
+  HWND above = GetWindow(nw, GW_HWNDPREV);
+  const bool topmost = GetWindowLongW(nw, GWL_EXSTYLE) & WS_EX_TOPMOST;
+  if (above && (topmost || !(GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TOPMOST)))
+    SetWindowPos(nw, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (!old && announceApp && Find(nw)) SendMessageW(nw, WM_ACTIVATEAPP, TRUE, 0);
   if (Find(nw)) SendMessageW(nw, WM_NCACTIVATE, TRUE, 0);
   if (Find(nw)) {

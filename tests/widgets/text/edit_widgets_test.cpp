@@ -167,9 +167,11 @@ TEST_F(EditWidgets, FileNameNormalisationWarnsOnlyWhenItChanges) {
   EXPECT_EQ(CBalloonHelp::OpenCount(), 0);
   f->SetWindowText(u"fine.txt");
   EXPECT_EQ(CBalloonHelp::OpenCount(), 0);
+  f->SetFocus();
   f->SetWindowText(u"a:b?.txt");
   EXPECT_EQ(f->Text(), u"ab.txt");
   ASSERT_EQ(CBalloonHelp::OpenCount(), 1);
+  EXPECT_EQ(::GetFocus(), f->m_hWnd);  // the balloon leaves the keyboard with the edit
   EXPECT_EQ(CBalloonHelp::LastTitle(), u"Name");
   EXPECT_EQ(CBalloonHelp::LastContent(), u"Bad char");
   // Its time-out closes it.

@@ -547,9 +547,10 @@ TEST_F(EditTest, ContextMenuRunsTheChosenCommand) {
   HWND e = Make(ES_AUTOHSCROLL, u"menu text");
   Focus(e);
   int idle = 0;
-  bool sawPopup = false;
+  bool sawPopup = false, focusLeft = false;
   hl->SetIdleHandler([&]() {
     ++idle;
+    if (GetFocus() != e) focusLeft = true;
     for (HWND h : platform::window::TopLevelsBottomToTop())
       if (hl->IsPopup(h) && h != top) sawPopup = true;
     if (idle == 3) {
@@ -567,6 +568,8 @@ TEST_F(EditTest, ContextMenuRunsTheChosenCommand) {
   hl->Click(POINT{wr.left + 5, wr.top + 5}, platform::window::Button::Right);
   hl->SetIdleHandler({});
   EXPECT_TRUE(sawPopup);
+  EXPECT_FALSE(focusLeft) << "the open menu took the keyboard";
+  EXPECT_EQ(GetFocus(), e);
   EXPECT_EQ(Sel(e), std::make_pair(0, 9)) << "Select All was chosen";
   // A right button that went down elsewhere opens nothing (a menu would block here).
   SendMessageW(e, WM_RBUTTONUP, 0, MakePointLParam(5, 5));

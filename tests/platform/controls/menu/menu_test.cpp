@@ -352,11 +352,15 @@ TEST_F(MenuTrack, OtherWindowsPaintAndTickButGetNoInput) {
 TEST_F(MenuTrack, SubMenuOpensAfterHoverAndClosesOnReturn) {
   int before = 0, after = 0, back = 0;
   RECT subRect{};
+  HWND activeOpen = nullptr, focusOpen = nullptr;
+  Log().clear();
   Run({[&] { InputMouseMove(Center(menu, 3)); },
        [&] { before = platform::menu::OpenLevels(); },
        [&] { platform::backend::WaitVirtual(platform::menu::kSubMenuDelayMs + 10); },
        [&] {
          after = platform::menu::OpenLevels();
+         activeOpen = GetActiveWindow();
+         focusOpen = GetFocus();
          GetWindowRect(platform::menu::LevelWindow(1), &subRect);
          InputMouseMove(Center(menu, 0));
        },
@@ -366,6 +370,11 @@ TEST_F(MenuTrack, SubMenuOpensAfterHoverAndClosesOnReturn) {
   EXPECT_EQ(before, 1);
   EXPECT_EQ(after, 2);
   EXPECT_EQ(back, 1);
+  // Neither level, nor the clicks on them, took activation or focus from the owner.
+  EXPECT_EQ(activeOpen, owner);
+  EXPECT_EQ(focusOpen, owner);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_TRUE(MessagesOf(owner, {WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS}).empty());
   RECT top{};
   (void)top;
   EXPECT_GE(subRect.left, 150 + 100);  // beside the entry

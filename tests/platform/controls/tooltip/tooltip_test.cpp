@@ -69,6 +69,7 @@ TEST_F(TooltipTest, ShowsAfterTheDelayOverItsRectangle) {
   EXPECT_FALSE(Shown());
   Wait(100);
   ASSERT_TRUE(Shown());
+  EXPECT_EQ(GetActiveWindow(), top);  // a tip never takes activation
   EXPECT_EQ(Text(), CString(u"Left half"));
   RECT wr;
   GetWindowRect(tip, &wr);
