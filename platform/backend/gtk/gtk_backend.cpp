@@ -15,6 +15,8 @@
 //    manager's own move or size drag (the platform's SC_MOVE / SC_SIZE).
 // Moves and sizes the window manager makes come back as InputTopLevelMoved,
 // a close request as InputCloseRequest; the window layer decides.
+// The desktop's keyboard focus on a managed window makes it the active one;
+// typed text comes through GTK's input method (dead keys, compose, IMEs).
 //
 // GTK is single-threaded: only the thread that opened the display touches
 // it. Window calls from another thread are ignored, and Wait there sleeps on
@@ -68,6 +70,8 @@ int Height(const RECT& r) { return std::max<LONG>(1, r.bottom - r.top); }
 constexpr GdkEventMask kPointerEvents = GdkEventMask(
     GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK |
     GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+
+bool HasWindowManager(GdkWindow* w);  // at the end: X11's headers come last
 
 // ---- Signal handlers ------------------------------------------------------------
 
@@ -192,6 +196,49 @@ char32_t CharFromKey(const GdkEventKey* e, unsigned unshifted) {
   return ch;
 }
 
+// Text comes from the input method: dead keys and compose sequences, and
+// whatever a desktop input method makes of the keys. One context serves all
+// our windows; it follows the window that has the keyboard.
+GtkIMContext* g_im = nullptr;
+GdkWindow* g_imWindow = nullptr;
+
+void OnImCommit(GtkIMContext*, gchar* text, gpointer) {
+  if (!text || !g_utf8_validate(text, -1, nullptr)) return;
+  for (const gchar* p = text; *p; p = g_utf8_next_char(p)) win::InputChar(char32_t(g_utf8_get_char(p)));
+}
+
+// `focused`: the window has just taken the keyboard.
+void ImFollow(GtkWidget* window, bool focused) {
+  GdkWindow* w = gtk_widget_get_window(window);
+  if (!g_im || !w) return;
+  if (w != g_imWindow) {
+    if (g_imWindow) gtk_im_context_focus_out(g_im);
+    gtk_im_context_set_client_window(g_im, w);
+    g_imWindow = w;
+    focused = true;
+  }
+  if (focused) gtk_im_context_focus_in(g_im);
+}
+
+void ImForget(GtkWidget* window) {
+  GdkWindow* w = gtk_widget_get_window(window);
+  if (!g_im || !w || w != g_imWindow) return;
+  gtk_im_context_focus_out(g_im);
+  gtk_im_context_set_client_window(g_im, nullptr);
+  g_imWindow = nullptr;
+}
+
+gboolean OnFocusIn(GtkWidget* window, GdkEventFocus*, gpointer data) {
+  ImFollow(window, true);
+  // The desktop gave this window the keyboard, which on the platform makes it
+  // the active window (tooltips, for one, show only over an active window).
+  // A disabled window stays as it is: a modal dialog above it keeps that.
+  auto* t = static_cast<Top*>(data);
+  if (!t->popup && GetActiveWindow() != t->hwnd && IsWindowVisible(t->hwnd) && IsWindowEnabled(t->hwnd))
+    SetActiveWindow(t->hwnd);
+  return FALSE;
+}
+
 // Keys held down in our windows. When the application loses the keyboard
 // their releases go elsewhere, so they are released for the window layer;
 // otherwise GetKeyState would report Alt still down after Alt+Tab.
@@ -215,7 +262,8 @@ gboolean ReleaseKeysIfUnfocused(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer) {
+gboolean OnFocusOut(GtkWidget* window, GdkEventFocus*, gpointer) {
+  if (g_im && gtk_widget_get_window(window) == g_imWindow) gtk_im_context_focus_out(g_im);
   // Decided once the focus has settled: it may just move to another of ours.
   if (!g_focusCheck && !HeldKeys().empty()) g_focusCheck = g_idle_add(ReleaseKeysIfUnfocused, nullptr);
   return FALSE;
@@ -230,13 +278,27 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
                                            &unshifted, nullptr, nullptr, nullptr))
     unshifted = 0;
   bool down = e->type == GDK_KEY_PRESS;
-  if (UINT vk = VirtualKeyFromKeyval(e->keyval, unshifted)) {
+  auto key = [down](UINT vk) {
     auto& held = HeldKeys();
     auto it = std::find(held.begin(), held.end(), vk);
     if (down && it == held.end()) held.push_back(vk);
     if (!down && it != held.end()) held.erase(it);
     win::InputKey(vk, down);
+  };
+  if (e->keyval == GDK_KEY_ISO_Level3_Shift) {
+    // AltGr is Ctrl+Alt on the platform, so what it types stays a character
+    // and does not become a system key.
+    if (down) key(VK_CONTROL);
+    key(VK_MENU);
+    if (!down) key(VK_CONTROL);
+  } else if (UINT vk = VirtualKeyFromKeyval(e->keyval, unshifted)) {
+    key(vk);
   }
+  // The key first, then what it types, as the platform orders them. Keys the
+  // input method takes type through its commit, maybe later or not at all
+  // (the first half of a dead-key pair).
+  ImFollow(widget, false);
+  if (g_im && gtk_im_context_filter_keypress(g_im, e)) return TRUE;
   if (down) {
     if (char32_t ch = CharFromKey(e, unshifted)) win::InputChar(ch);
   }
@@ -444,9 +506,17 @@ struct Gtk::Impl {
     gdk_display_flush(gdk_display_get_default());
   }
 
-  static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
+  static gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* t = static_cast<Top*>(data);
     if (t->impl->wantGrab == t->hwnd) t->impl->TryGrab();
+    // A window manager gives the keyboard to the window it maps; without
+    // one, X sends keys to whatever lies under the pointer, so the window
+    // takes the keyboard itself, unless another of ours is active.
+    GdkWindow* w = gtk_widget_get_window(widget);
+    HWND active = GetActiveWindow();
+    const bool noActivate = (GetWindowLongW(t->hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
+    if (!t->popup && !noActivate && w && (!active || active == t->hwnd) && !HasWindowManager(w))
+      gdk_window_focus(w, GDK_CURRENT_TIME);
     return FALSE;
   }
 
@@ -461,12 +531,18 @@ struct Gtk::Impl {
   }
 };
 
-Gtk::Gtk() : impl_(std::make_unique<Impl>()) {}
+Gtk::Gtk() : impl_(std::make_unique<Impl>()) {
+  if (!g_im) {
+    g_im = gtk_im_multicontext_new();
+    g_signal_connect(g_im, "commit", G_CALLBACK(OnImCommit), nullptr);
+  }
+}
 
 Gtk::~Gtk() {
   if (!impl_->OnGtkThread()) return;  // GTK objects can only go on their own thread
   impl_->Ungrab();
   for (auto& [hwnd, t] : impl_->tops) {
+    ImForget(t->window);
     g_signal_handlers_disconnect_matched(t->window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, t.get());
     g_signal_handlers_disconnect_matched(t->area, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, t.get());
     gtk_widget_destroy(t->window);
@@ -474,6 +550,12 @@ Gtk::~Gtk() {
   impl_->tops.clear();
   for (auto& [id, c] : impl_->cursors)
     if (c) g_object_unref(c);
+  if (g_im) {
+    gtk_im_context_set_client_window(g_im, nullptr);
+    g_object_unref(g_im);
+    g_im = nullptr;
+    g_imWindow = nullptr;
+  }
   if (g_focusCheck) g_source_remove(g_focusCheck);
   g_focusCheck = 0;
   HeldKeys().clear();
@@ -544,6 +626,7 @@ void Gtk::TopLevelCreated(HWND hwnd, const RECT& screenRect, bool popup) {
   g_signal_connect(t->window, "scroll-event", G_CALLBACK(OnScroll), t);
   g_signal_connect(t->window, "key-press-event", G_CALLBACK(OnKey), t);
   g_signal_connect(t->window, "key-release-event", G_CALLBACK(OnKey), t);
+  g_signal_connect(t->window, "focus-in-event", G_CALLBACK(OnFocusIn), t);
   g_signal_connect(t->window, "focus-out-event", G_CALLBACK(OnFocusOut), t);
   g_signal_connect(t->window, "configure-event", G_CALLBACK(OnConfigure), t);
   g_signal_connect(t->window, "delete-event", G_CALLBACK(OnDelete), t);
@@ -564,6 +647,7 @@ void Gtk::TopLevelDestroyed(HWND hwnd) {
   if (impl_->grabTop == hwnd) impl_->Ungrab();
   if (impl_->wantGrab == hwnd) impl_->wantGrab = nullptr;
   // No handler may run for a window our layer has already forgotten.
+  ImForget(t->window);
   g_signal_handlers_disconnect_matched(t->window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, t);
   g_signal_handlers_disconnect_matched(t->area, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, t);
   gtk_widget_destroy(t->window);
@@ -710,4 +794,25 @@ bool InstallGtkIfDisplay() {
   return true;
 }
 
+}  // namespace platform::backend
+
+// Xlib's macros (None, Bool, Status ...) stay out of everything above.
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace platform::backend {
+namespace {
+
+bool HasWindowManager(GdkWindow* w) {
+#ifdef GDK_WINDOWING_X11
+  GdkScreen* screen = gdk_window_get_screen(w);
+  if (GDK_IS_X11_SCREEN(screen))
+    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")) != FALSE;
+#endif
+  (void)w;
+  return true;  // elsewhere the compositor is the window manager
+}
+
+}  // namespace
 }  // namespace platform::backend

@@ -321,10 +321,16 @@ void WaitVirtual(std::uint64_t ms) {
   }
   Backend& b = Current();
   const std::uint64_t end = b.Now() + ms;
+  if (ms == 0) return;
+  // The message loop's own wait, which also wakes for the windows' timers
+  // (hover, tooltips, carets); a timer of ours ends it in time.
+  UINT_PTR bound = SetTimer(nullptr, 0, UINT(std::min<std::uint64_t>(ms, 0x7FFFFFFF)), nullptr);
   while (b.Now() < end) {
-    b.Wait(end);
+    if (bound) WaitMessage();
+    else b.Wait(end);
     w::PumpPending();
   }
+  if (bound) KillTimer(nullptr, bound);
 }
 
 }  // namespace platform::backend

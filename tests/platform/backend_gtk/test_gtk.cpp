@@ -3,6 +3,11 @@
 // xdotool) arrives as the platform's messages.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -110,7 +115,24 @@ bool PumpUntil(const std::function<bool()>& done, int rounds = 100) {
   return done();
 }
 
-int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+int Xdotool(const std::string& args) { return std::system(("LC_ALL=C.UTF-8 xdotool " + args + " >/dev/null 2>&1").c_str()); }
+
+// xdotool types a character missing from the keymap by mapping it onto a
+// spare key for a moment; our loop has to read the key while it is there.
+int XdotoolPumping(const std::string& args) {
+  std::string cmd = "LC_ALL=C.UTF-8 xdotool " + args + " >/dev/null 2>&1";
+  const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  int status = -1;
+  bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 200);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string XdotoolOutput(const std::string& args) {
   std::string out;
@@ -130,6 +152,12 @@ long ScreenPixel(int x, int y) {
   long c = long(RGB(p[0], p[1], p[2]));
   g_object_unref(pb);
   return c;
+}
+
+// Whether this program holds a pointer grab.
+bool PointerGrabbed() {
+  GdkDisplay* d = gdk_display_get_default();
+  return gdk_display_device_is_grabbed(d, gdk_seat_get_pointer(gdk_display_get_default_seat(d))) != FALSE;
 }
 
 int Count(UINT msg) {
@@ -328,6 +356,94 @@ TEST_F(GtkDisplay, TypedKeysArriveAsKeysAndCharacters) {
   EXPECT_EQ(chars, u"\r\b");  // arrows type nothing
 }
 
+std::u16string Typed() {
+  std::u16string typed;
+  for (const auto& m : g_log)
+    if (m.msg == WM_CHAR) typed += char16_t(m.wp);
+  return typed;
+}
+
+// What the input method makes of keys: dead keys compose, characters
+// outside the basic plane come as two units.
+TEST_F(GtkDisplay, ComposedAndWideCharacters) {
+  HWND h = Open(WS_OVERLAPPED, RECT{150, 150, 450, 350}, RGB(30, 90, 90));
+  ASSERT_TRUE(h);
+  SetFocus(h);
+  ASSERT_EQ(Xdotool(At(Center(h))), 0);
+  struct {
+    const char* xdotool;
+    std::u16string chars;
+  } cases[] = {{"key dead_acute e", u"\u00e9"},
+               {"key dead_diaeresis U", u"\u00dc"},
+               {"type --delay 30 '\xf0\x9f\x98\x80'", u"\U0001F600"},
+               {"type --delay 30 '\xe2\x82\xac'", u"\u20ac"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdotool);
+    g_log.clear();
+    ASSERT_EQ(XdotoolPumping(c.xdotool), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Typed().size() >= c.chars.size(); }));
+    PumpUntil([] { return false; }, 3);
+    EXPECT_EQ(Typed(), c.chars);
+    EXPECT_EQ(Count(WM_SYSCHAR), 0);
+  }
+}
+
+// AltGr (Ctrl+Alt on the platform) types characters, not system keys.
+TEST_F(GtkDisplay, AltGrTypesCharacters) {
+  // It changes the keyboard layout: only on a display of our own.
+  if (!std::getenv("FETTLE_PRIVATE_DISPLAY")) GTEST_SKIP() << "not a private display";
+  if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setxkbmap";
+  HWND h = Open(WS_OVERLAPPED, RECT{150, 150, 450, 350}, RGB(90, 30, 90));
+  ASSERT_TRUE(h);
+  SetFocus(h);
+  ASSERT_EQ(Xdotool(At(Center(h))), 0);
+  struct Layout {
+    Layout() { ok = std::system("setxkbmap de") == 0; }
+    ~Layout() {
+      std::system("setxkbmap us");
+      PumpUntil([] { return false; }, 4);
+    }
+    bool ok;
+  } german;
+  ASSERT_TRUE(german.ok);
+  PumpUntil([] { return false; }, 4);  // the new keymap reaches GDK
+  ASSERT_EQ(Xdotool("key ISO_Level3_Shift+q"), 0);
+  bool typed = PumpUntil([] { return Count(WM_CHAR) > 0 || Count(WM_SYSCHAR) > 0; });
+  PumpUntil([] { return Count(WM_KEYUP) + Count(WM_SYSKEYUP) >= 3; });
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(Typed(), u"@");
+  EXPECT_EQ(Count(WM_SYSCHAR), 0);
+  // Nothing stays down for the window layer.
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
+// The desktop's keyboard focus is the platform's activation; a window
+// disabled under a modal dialog does not take it.
+TEST_F(GtkDisplay, DesktopFocusActivates) {
+  HWND a = Open(WS_OVERLAPPED, RECT{100, 100, 300, 250}, RGB(200, 120, 20), u"Fettle focus A");
+  HWND b = Open(WS_OVERLAPPED, RECT{400, 100, 600, 250}, RGB(20, 120, 200), u"Fettle focus B");
+  ASSERT_TRUE(a && b);
+  auto xid = [](const char* name) {
+    std::string id = XdotoolOutput(std::string("search --name '") + name + "'");
+    return id.substr(0, id.find('\n'));
+  };
+  std::string ida = xid("Fettle focus A"), idb = xid("Fettle focus B");
+  ASSERT_FALSE(ida.empty());
+  ASSERT_FALSE(idb.empty());
+  // B was opened last, so it has the keyboard, or nobody has.
+  SetActiveWindow(b);
+  ASSERT_EQ(Xdotool("windowfocus --sync " + ida), 0);
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == a; }));
+  ASSERT_EQ(Xdotool("windowfocus --sync " + idb), 0);
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; }));
+  EnableWindow(a, FALSE);
+  ASSERT_EQ(Xdotool("windowfocus --sync " + ida), 0);
+  PumpUntil([] { return false; }, 4);
+  EXPECT_EQ(GetActiveWindow(), b);
+  EnableWindow(a, TRUE);
+}
+
 TEST_F(GtkDisplay, MovesGoBothWays) {
   HWND h = Open(WS_OVERLAPPED, RECT{100, 100, 300, 250}, RGB(10, 120, 200), u"Fettle mover");
   ASSERT_TRUE(h);
@@ -376,7 +492,32 @@ TEST_F(GtkDisplay, CaptureFollowsThePointerOutside) {
     if (m.msg == WM_MOUSEMOVE) last = &m;
   EXPECT_EQ(last->hwnd, h);
   EXPECT_EQ(GET_Y_LPARAM(last->lp), 30 - 300);
+  EXPECT_TRUE(PointerGrabbed());
+
+  // Released, the grab goes: the pointer outside is no longer ours.
   ReleaseCapture();
+  PumpUntil([] { return false; }, 3);
+  EXPECT_FALSE(PointerGrabbed());
+  g_log.clear();
+  ASSERT_EQ(Xdotool("mousemove 40 50"), 0);
+  PumpUntil([] { return false; }, 6);
+  EXPECT_EQ(Count(WM_MOUSEMOVE), 0);
+}
+
+TEST_F(GtkDisplay, GrabEndsWithTheCapturingPopup) {
+  // As a menu closes: its window goes while it still holds the capture.
+  HWND owner = Open(WS_OVERLAPPED, RECT{100, 100, 300, 250}, RGB(20, 20, 20));
+  ASSERT_TRUE(owner);
+  HWND pop = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"FettleGtkTest", u"", WS_POPUP, 150, 150, 80, 60,
+                             owner, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(pop);
+  ShowWindow(pop, SW_SHOWNOACTIVATE);
+  UpdateWindow(pop);
+  SetCapture(pop);
+  ASSERT_TRUE(PumpUntil([] { return PointerGrabbed(); }));
+  DestroyWindow(pop);
+  PumpUntil([] { return false; }, 3);
+  EXPECT_FALSE(PointerGrabbed());
 }
 
 TEST_F(GtkDisplay, ClipboardTextRoundTrips) {
