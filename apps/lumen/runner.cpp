@@ -82,7 +82,26 @@ POINT Runner::ToScreen(int x, int y) const {
 }
 
 void Runner::Wait(int ms) {
-  platform::backend::WaitVirtual(std::uint64_t(ms));
+  UINT_PTR id = 0;
+  if (platform::backend::CurrentHeadless() || ms <= 0 || !(id = SetTimer(nullptr, 0, UINT(ms), nullptr))) {
+    platform::backend::WaitVirtual(std::uint64_t(ms > 0 ? ms : 0));
+    return;
+  }
+  // A real screen: the loop's own wait until our timer fires, real input
+  // pre-translated as RunLoop does (accelerators, tooltip relays).
+  MSG msg{};
+  bool quit = true;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!msg.hwnd && msg.message == WM_TIMER && msg.wParam == id) {
+      quit = false;
+      break;
+    }
+    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(nullptr, id);
+  if (quit) PostQuitMessage(int(msg.wParam));  // for the loop that runs the actions
 }
 
 bool Runner::Shot(const std::string& file, bool screen) {
