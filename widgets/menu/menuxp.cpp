@@ -277,7 +277,12 @@ void CMenuXP::DrawMenuText(CDC* dc, CRect rect, const CString& text, COLORREF co
 
 LRESULT CMenuXP::OnMenuChar(UINT ch, UINT, CMenu* menu) {
   HMENU h = menu ? menu->GetSafeHmenu() : m_hMenu;
-  auto up = [](UINT c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
+  // Upper case beyond ASCII too (an "&Öffnen" answers to "ö").
+  auto up = [](UINT c) -> UINT {
+    if (c > 0xFFFF) return c;
+    CString one{char16_t(c)};
+    return one.MakeUpper()[0];
+  };
   std::vector<int> matches;
   int hilite = -1;
   for (int i = 0, n = ::GetMenuItemCount(h); i < n; ++i) {

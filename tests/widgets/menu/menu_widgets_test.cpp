@@ -237,6 +237,10 @@ TEST(MenuXP, MnemonicsAndForeignItemData) {
   HiliteMenuItem(nullptr, m, 1, MF_BYPOSITION | MF_HILITE);
   EXPECT_EQ(m.OnMenuChar('o', 0, &m), MAKELRESULT(0, MNC_SELECT));  // none after: the first
   EXPECT_EQ(m.OnMenuChar('z', 0, &m), 0);
+  CMenuXPItem d;
+  d.m_strText = u"&\u00c4nderung";  // a mnemonic beyond ASCII answers either case
+  m.AppendItem(0, &d);
+  EXPECT_EQ(m.OnMenuChar(0xE4, 0, &m), MAKELRESULT(4, MNC_EXECUTE));
   MEASUREITEMSTRUCT mis{ODT_MENU, 0, 9, 77, 77, reinterpret_cast<ULONG_PTR>(&foreign)};
   m.MeasureItem(&mis);
   EXPECT_EQ(mis.itemWidth, 77u);  // left alone
