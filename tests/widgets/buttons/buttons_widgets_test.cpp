@@ -161,6 +161,37 @@ TEST_F(ButtonWidgets, DefaultSizes) {
   EXPECT_EQ(Pixel(b, 3, 3), GetSysColor(COLOR_BTNFACE));
 }
 
+// A page window that notes the radio messages its children send.
+class RadioParent : public CLuWindow {
+ public:
+  std::vector<WPARAM> radioIds;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LURADIO_CLICKED) radioIds.push_back(wParam);
+    return CLuWindow::WindowProc(message, wParam, lParam);
+  }
+};
+
+// In radio mode a click only tells the parent (with the control id); the
+// check itself is the group's business. A check box toggles instead.
+TEST_F(ButtonWidgets, RadioClickGoesToTheParent) {
+  delete win;
+  auto* parent = new RadioParent;
+  win = parent;
+  win->Put(u"width", u"300");
+  win->Put(u"height", u"200");
+  CLuCheckBox* radio = Add<CLuCheckBox>({{u"label", u"One"}, {u"width", u"80"}});
+  radio->SetRadioMode(true);
+  CLuCheckBox* check = Add<CLuCheckBox>({{u"label", u"Two"}, {u"width", u"80"}, {u"top", u"40"}});
+  Build();
+  radio->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  radio->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  check->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  check->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(parent->radioIds, std::vector<WPARAM>{WPARAM(radio->controlId)});
+  EXPECT_EQ(radio->GetCheck(), 0);
+  EXPECT_EQ(check->GetCheck(), 1);
+}
+
 // A new label reaches the platform's own look too (no skin strip there).
 TEST_F(ButtonWidgets, NewLabelShowsWithoutASkin) {
   CLuButton* b = Add<CLuButton>({{u"id", u"plain"}, {u"label", u"Old"}});
