@@ -48,6 +48,10 @@ struct Record : HandleObject {
   HWND parent = nullptr;            // null for top-level windows
   HWND owner = nullptr;             // top-level windows only
   std::vector<HWND> children;       // z-order: front is the top (GW_CHILD)
+  // The records of `children`, index for index, for the paint loops that
+  // visit every sibling. A child leaves both lists before its handle dies.
+  std::vector<Record*> childRecords;
+  unsigned childrenVersion = 0;     // changes whenever `children` does
 
   DWORD style = 0;
   DWORD exstyle = 0;

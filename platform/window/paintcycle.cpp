@@ -90,25 +90,27 @@ cairo_region_t* ShapeAt(Record* k, POINT at) {
 // child list, each placed at `base` plus its own position. Plain rectangles
 // that miss g are skipped and the rest go in one region, so a parent with
 // thousands of children costs one subtraction, not one per child.
-void SubtractWindows(cairo_region_t* g, const std::vector<HWND>& list, std::size_t last, POINT base) {
+void SubtractWindows(cairo_region_t* g, const std::vector<Record*>& list, std::size_t last, POINT base) {
   if (cairo_region_is_empty(g)) return;
   cairo_rectangle_int_t ext;
   cairo_region_get_extents(g, &ext);
   std::vector<cairo_rectangle_int_t> rects;
   for (std::size_t i = 0; i < last && i < list.size(); ++i) {
-    Record* k = Find(list[i]);
-    if (!k || !(k->style & WS_VISIBLE)) continue;
+    Record* k = list[i];
+    if (!(k->style & WS_VISIBLE)) continue;
+    // A window region lies within the window's rectangle, so a rectangle
+    // that misses g settles it; that test comes first as the cheapest.
     POINT at{base.x + k->rect.left, base.y + k->rect.top};
+    cairo_rectangle_int_t rc{at.x, at.y, k->rect.right - k->rect.left, k->rect.bottom - k->rect.top};
+    if (rc.width <= 0 || rc.height <= 0 || rc.x >= ext.x + ext.width || rc.y >= ext.y + ext.height ||
+        rc.x + rc.width <= ext.x || rc.y + rc.height <= ext.y || k->destroyed)
+      continue;
     if (k->windowRgn) {
       cairo_region_t* shape = ShapeAt(k, at);
       cairo_region_subtract(g, shape);
       cairo_region_destroy(shape);
       continue;
     }
-    cairo_rectangle_int_t rc{at.x, at.y, k->rect.right - k->rect.left, k->rect.bottom - k->rect.top};
-    if (rc.width <= 0 || rc.height <= 0 || rc.x >= ext.x + ext.width || rc.y >= ext.y + ext.height ||
-        rc.x + rc.width <= ext.x || rc.y + rc.height <= ext.y)
-      continue;
     rects.push_back(rc);
   }
   if (rects.empty()) return;
@@ -157,13 +159,12 @@ void Invalidate(Record* r, const cairo_region_t* area, bool erase, bool frame, K
   }
   cairo_rectangle_int_t ext;
   cairo_region_get_extents(inClient, &ext);
-  for (HWND h : std::vector<HWND>(r->children)) {
-    Record* k = Find(h);
-    if (!k) continue;
+  // Nothing here calls into a window, so the child list stays as it is.
+  for (Record* k : r->childRecords) {
     // A child wholly outside the area has nothing to add.
     const int kx = r->client.left + k->rect.left, ky = r->client.top + k->rect.top;
     if (kx >= ext.x + ext.width || ky >= ext.y + ext.height || kx + (k->rect.right - k->rect.left) <= ext.x ||
-        ky + (k->rect.bottom - k->rect.top) <= ext.y)
+        ky + (k->rect.bottom - k->rect.top) <= ext.y || k->destroyed)
       continue;
     cairo_region_t* sub = cairo_region_copy(inClient);
     cairo_region_translate(sub, -(r->client.left + k->rect.left), -(r->client.top + k->rect.top));
@@ -183,9 +184,8 @@ void Validate(Record* r, const cairo_region_t* area, Kids mode) {
     }
   }
   if (!IncludeKids(r, mode)) return;
-  for (HWND h : std::vector<HWND>(r->children)) {
-    Record* k = Find(h);
-    if (!k) continue;
+  for (Record* k : r->childRecords) {
+    if (k->destroyed) continue;
     cairo_region_t* sub = cairo_region_copy(area);
     cairo_region_translate(sub, -(r->client.left + k->rect.left), -(r->client.top + k->rect.top));
     Validate(k, sub, mode);
@@ -299,12 +299,12 @@ cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool cli
       // Only the siblings above: the list runs from the top down to c.
       std::size_t above = 0;
       while (above < p->children.size() && p->children[above] != c->hwnd) ++above;
-      SubtractWindows(g, p->children, above, POINT{po.x + p->client.left, po.y + p->client.top});
+      SubtractWindows(g, p->childRecords, above, POINT{po.x + p->client.left, po.y + p->client.top});
     }
     c = p;
     co = po;
   }
-  if (clipChildren) SubtractWindows(g, r->children, r->children.size(), POINT{o.x + r->client.left, o.y + r->client.top});
+  if (clipChildren) SubtractWindows(g, r->childRecords, r->childRecords.size(), POINT{o.x + r->client.left, o.y + r->client.top});
   return g;
 }
 
@@ -357,8 +357,25 @@ HWND NextToPaint(HWND root, HWND filter) {
     if (!(r = Find(root))) return nullptr;
     if (NeedsPaint(r)) return root;
   }
-  auto kids = r->children;
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+  // Children with nothing owed are passed over without a call, so a window
+  // with thousands of painted children is not walked through the handle
+  // table on every WM_PAINT retrieved.
+  auto idle = [](const Record* k) {
+    return k->destroyed || !(k->style & WS_VISIBLE) ||
+           (!k->framePending && !k->internalPaint && !k->update && k->children.empty());
+  };
+  std::size_t i = r->children.size();
+  while (true) {
+    while (i > 0 && idle(r->childRecords[i - 1])) --i;
+    if (i == 0) return nullptr;
+    HWND k = r->children[--i];
+    const unsigned version = r->childrenVersion;
+    if (HWND h = NextToPaint(k, filter)) return h;
+    if (!(r = Find(root))) return nullptr;
+    if (r->childrenVersion != version) break;  // reordered meanwhile
+  }
+  std::vector<HWND> rest(r->children.begin(), r->children.begin() + std::ptrdiff_t(std::min(i, r->children.size())));
+  for (auto it = rest.rbegin(); it != rest.rend(); ++it)
     if (HWND h = NextToPaint(*it, filter)) return h;
   return nullptr;
 }

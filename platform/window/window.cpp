@@ -140,49 +140,64 @@ std::vector<HWND> SiblingsOf(Record* r) {
 
 void UnlinkZOrder(Record* r) {
   std::lock_guard lock(WindowLock());
-  auto drop = [&](std::vector<HWND>& v) { v.erase(std::remove(v.begin(), v.end(), r->hwnd), v.end()); };
   if (r->parent) {
-    if (Record* p = Handles::Get<Record>(r->parent, HandleKind::Window)) drop(p->children);
+    if (Record* p = Handles::Get<Record>(r->parent, HandleKind::Window)) {
+      for (std::size_t i = p->children.size(); i-- > 0;) {
+        if (p->children[i] != r->hwnd) continue;
+        p->children.erase(p->children.begin() + std::ptrdiff_t(i));
+        p->childRecords.erase(p->childRecords.begin() + std::ptrdiff_t(i));
+        ++p->childrenVersion;
+      }
+    }
   } else {
-    drop(G().topLevels);
+    auto& v = G().topLevels;
+    v.erase(std::remove(v.begin(), v.end(), r->hwnd), v.end());
   }
 }
 
 void LinkZOrder(Record* r, HWND insertAfter) {
   std::lock_guard lock(WindowLock());
   std::vector<HWND>* list = &G().topLevels;
+  Record* p = nullptr;
   if (r->parent) {
-    Record* p = Find(r->parent);
+    p = Find(r->parent);
     if (!p) return;
     list = &p->children;
   }
-  list->erase(std::remove(list->begin(), list->end(), r->hwnd), list->end());
+  for (std::size_t i = list->size(); i-- > 0;) {
+    if ((*list)[i] != r->hwnd) continue;
+    list->erase(list->begin() + std::ptrdiff_t(i));
+    if (p) p->childRecords.erase(p->childRecords.begin() + std::ptrdiff_t(i));
+  }
   auto isTopmost = [](HWND h) {
     Record* x = Find(h);
     return x && (x->exstyle & WS_EX_TOPMOST);
   };
   bool top = !r->parent;
   auto firstNonTopmost = [&]() {
-    auto it = list->begin();
+    std::size_t i = 0;
     if (top && !(r->exstyle & WS_EX_TOPMOST))
-      while (it != list->end() && isTopmost(*it)) ++it;
-    return it;
+      while (i < list->size() && isTopmost((*list)[i])) ++i;
+    return i;
   };
+  std::size_t at = 0;
   if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-    list->insert(firstNonTopmost(), r->hwnd);
+    at = firstNonTopmost();
   } else if (insertAfter == HWND_BOTTOM) {
+    at = list->size();
     if (top && (r->exstyle & WS_EX_TOPMOST)) {
       // Topmost windows stay above the others.
-      auto it = list->begin();
-      while (it != list->end() && isTopmost(*it)) ++it;
-      list->insert(it, r->hwnd);
-    } else {
-      list->push_back(r->hwnd);
+      at = 0;
+      while (at < list->size() && isTopmost((*list)[at])) ++at;
     }
   } else {
     auto it = std::find(list->begin(), list->end(), insertAfter);
-    if (it == list->end()) list->insert(firstNonTopmost(), r->hwnd);
-    else list->insert(it + 1, r->hwnd);
+    at = it == list->end() ? firstNonTopmost() : std::size_t(it - list->begin()) + 1;
+  }
+  list->insert(list->begin() + std::ptrdiff_t(at), r->hwnd);
+  if (p) {
+    p->childRecords.insert(p->childRecords.begin() + std::ptrdiff_t(at), r);
+    ++p->childrenVersion;
   }
 }
 

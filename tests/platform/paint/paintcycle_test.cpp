@@ -121,6 +121,69 @@ TEST_F(PaintCycle, ClipSiblingsKeepsALowerSiblingOffAnUpperOne) {
   }
 }
 
+TEST_F(PaintCycle, SiblingClippingFollowsZOrderChangesAndDestruction) {
+  HWND top = Top();
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  HWND red = Child(top, {10, 10, 60, 60}, style);
+  HWND blue = Child(top, {30, 30, 80, 80}, style);  // newer, so above red
+  Paints(top, "top", kWhite);
+  Paints(red, "red", kRed);
+  Paints(blue, "blue", kBlue);
+  Settle();
+  auto repaint = [](HWND h) { RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+  const int x = 40, y = 40;  // where both overlap, in the parent's client area
+  repaint(red);
+  EXPECT_EQ(At(top, x, y), kBlue);
+  SetWindowPos(blue, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+  repaint(red);
+  EXPECT_EQ(At(top, x, y), kRed);
+  repaint(blue);
+  EXPECT_EQ(At(top, x, y), kRed) << "blue is below red now";
+  SetWindowPos(red, blue, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);  // red under blue again
+  repaint(blue);
+  EXPECT_EQ(At(top, x, y), kBlue);
+  SetWindowPos(blue, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+  repaint(red);
+  ASSERT_EQ(At(top, x, y), kRed);
+  // A destroyed or moved-away sibling clips nothing any more.
+  DestroyWindow(red);
+  repaint(blue);
+  EXPECT_EQ(At(top, x, y), kBlue);
+  HWND green = Child(top, {0, 0, 100, 100}, style);
+  HWND other = Top();
+  Paints(green, "green", kGreen);
+  repaint(green);
+  ASSERT_EQ(At(top, x, y), kGreen);
+  SetParent(green, other);
+  repaint(blue);
+  EXPECT_EQ(At(top, x, y), kBlue);
+  DestroyWindow(other);
+  DestroyWindow(top);
+}
+
+TEST_F(PaintCycle, TheLoopFindsEveryInvalidWindowAmongManyPaintedSiblings) {
+  HWND top = Top();
+  std::vector<HWND> kids;
+  for (int i = 0; i < 50; ++i) kids.push_back(Child(top, {i * 3, 0, i * 3 + 3, 3}));
+  HWND holder = Child(top, {0, 50, 40, 90});
+  HWND inner = Child(holder, {5, 5, 20, 20});
+  for (HWND k : kids) Paints(k, "kid", kRed);
+  Paints(holder, "holder", kWhite);
+  Paints(inner, "inner", kBlue);
+  Settle();
+  paints.clear();
+  // One invalid child in the middle of the list, one under a clean parent.
+  InvalidateRect(kids[25], nullptr, TRUE);
+  InvalidateRect(inner, nullptr, TRUE);
+  Settle();
+  int total = 0;
+  for (auto& [h, n] : paints) total += n;
+  EXPECT_EQ(paints[kids[25]], 1);
+  EXPECT_EQ(paints[inner], 1);
+  EXPECT_EQ(total, 2);
+  DestroyWindow(top);
+}
+
 TEST_F(PaintCycle, WindowRegionClipsPaintingAndIsOwnedByTheWindow) {
   HWND top = Top();
   HWND kid = Child(top, {10, 10, 50, 50});
