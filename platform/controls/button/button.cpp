@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/controls/control_state.h"
 #include "platform/paint/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
@@ -18,7 +19,7 @@ struct State {
   HFONT font = nullptr;
 };
 
-State* Get(HWND h) { return reinterpret_cast<State*>(GetWindowLongPtrW(h, 0)); }
+State* Get(HWND h) { return platform::controls::StateOf<State>(h); }
 DWORD Type(HWND h) { return DWORD(GetWindowLongPtrW(h, GWL_STYLE)) & BS_TYPEMASK; }
 bool IsCheckType(DWORD t) {
   return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_RADIOBUTTON || t == BS_3STATE || t == BS_AUTO3STATE ||
@@ -229,17 +230,8 @@ void PaintStandard(HWND h, HDC dc) {
 }
 
 LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (LRESULT r; platform::controls::StateLifetime<State>(h, msg, wp, lp, &r)) return r;
   State* s = Get(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new State));
-      return DefWindowProcW(h, msg, wp, lp);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(h, 0, 0);
-      delete s;
-      return DefWindowProcW(h, msg, wp, lp);
-    default: break;
-  }
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   const DWORD t = Type(h);
   switch (msg) {
@@ -395,16 +387,7 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace platform::controls {
 
-bool RegisterButtonClass() {
-  WNDCLASSEXW wc{};
-  if (GetClassInfoExW(nullptr, WC_BUTTONW, &wc)) return true;
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = ButtonProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = WC_BUTTONW;
-  return RegisterClassExW(&wc) != 0;
-}
+bool RegisterButtonClass() { return RegisterControlClass(WC_BUTTONW, ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace platform::controls
 

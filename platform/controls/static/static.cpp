@@ -1,6 +1,7 @@
 // The "STATIC" window class.
 #include "platform/controls/static/static.h"
 
+#include "platform/controls/control_state.h"
 #include "platform/paint/gdi.h"
 #include "platform/window/window.h"
 
@@ -11,7 +12,7 @@ struct State {
   HBITMAP bitmap = nullptr;  // not owned
 };
 
-State* Get(HWND h) { return reinterpret_cast<State*>(GetWindowLongPtrW(h, 0)); }
+State* Get(HWND h) { return platform::controls::StateOf<State>(h); }
 DWORD StyleOf(HWND h) { return DWORD(GetWindowLongPtrW(h, GWL_STYLE)); }
 
 void Notify(HWND h, UINT code) {
@@ -98,17 +99,8 @@ void PaintShape(HWND h, HDC dc, RECT rc) {
 }
 
 LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (LRESULT r; platform::controls::StateLifetime<State>(h, msg, wp, lp, &r)) return r;
   State* s = Get(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new State));
-      return DefWindowProcW(h, msg, wp, lp);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(h, 0, 0);
-      delete s;
-      return DefWindowProcW(h, msg, wp, lp);
-    default: break;
-  }
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   const DWORD type = StyleOf(h) & SS_TYPEMASK;
   switch (msg) {
@@ -190,16 +182,7 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace platform::controls {
 
-bool RegisterStaticClass() {
-  WNDCLASSEXW wc{};
-  if (GetClassInfoExW(nullptr, WC_STATICW, &wc)) return true;
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StaticProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = WC_STATICW;
-  return RegisterClassExW(&wc) != 0;
-}
+bool RegisterStaticClass() { return RegisterControlClass(WC_STATICW, StaticProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace platform::controls
 

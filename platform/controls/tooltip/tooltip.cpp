@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/controls/control_state.h"
 #include "platform/paint/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
@@ -43,7 +44,7 @@ struct State {
   POINT trackPos{};
 };
 
-State* Get(HWND h) { return reinterpret_cast<State*>(GetWindowLongPtrW(h, 0)); }
+State* Get(HWND h) { return platform::controls::StateOf<State>(h); }
 DWORD StyleOf(HWND h) { return DWORD(GetWindowLongPtrW(h, GWL_STYLE)); }
 
 int Initial(const State& s) { return s.delayInitial >= 0 ? s.delayInitial : int(GetDoubleClickTime()); }
@@ -263,17 +264,8 @@ void Paint(HWND tip, HDC dc, const State& s) {
 }
 
 LRESULT TooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (LRESULT r; platform::controls::StateLifetime<State>(h, msg, wp, lp, &r)) return r;
   State* s = Get(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new State));
-      return DefWindowProcW(h, msg, wp, lp);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(h, 0, 0);
-      delete s;
-      return DefWindowProcW(h, msg, wp, lp);
-    default: break;
-  }
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   switch (msg) {
     case WM_NCHITTEST: return HTTRANSPARENT;
@@ -522,16 +514,7 @@ LRESULT TooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace platform::controls {
 
-bool RegisterTooltipClass() {
-  WNDCLASSEXW wc{};
-  if (GetClassInfoExW(nullptr, TOOLTIPS_CLASSW, &wc)) return true;
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-  wc.lpfnWndProc = TooltipProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = TOOLTIPS_CLASSW;
-  return RegisterClassExW(&wc) != 0;
-}
+bool RegisterTooltipClass() { return RegisterControlClass(TOOLTIPS_CLASSW, TooltipProc, CS_SAVEBITS); }
 
 }  // namespace platform::controls
 
