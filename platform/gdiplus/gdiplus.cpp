@@ -750,29 +750,20 @@ Status Graphics::DrawRectangle(const Pen* pen, INT x, INT y, INT w, INT h) {
   End(cr);
   return Ok;
 }
-Status Graphics::DrawPolygon(const Pen* pen, const Point* pts, INT count) {
+Status Graphics::StrokePoints(const Pen* pen, const Point* pts, INT count, bool closed) {
   if (!pen || !pts || count < 2) return status_ = InvalidParameter;
   cairo_t* cr = Begin();
   if (!cr) return status_;
   StrokeSetup(cr, pen);
   cairo_move_to(cr, pts[0].X, pts[0].Y);
   for (INT i = 1; i < count; ++i) cairo_line_to(cr, pts[i].X, pts[i].Y);
-  cairo_close_path(cr);
+  if (closed) cairo_close_path(cr);
   cairo_stroke(cr);
   End(cr);
   return Ok;
 }
-Status Graphics::DrawLines(const Pen* pen, const Point* pts, INT count) {
-  if (!pen || !pts || count < 2) return status_ = InvalidParameter;
-  cairo_t* cr = Begin();
-  if (!cr) return status_;
-  StrokeSetup(cr, pen);
-  cairo_move_to(cr, pts[0].X, pts[0].Y);
-  for (INT i = 1; i < count; ++i) cairo_line_to(cr, pts[i].X, pts[i].Y);
-  cairo_stroke(cr);
-  End(cr);
-  return Ok;
-}
+Status Graphics::DrawPolygon(const Pen* pen, const Point* pts, INT count) { return StrokePoints(pen, pts, count, true); }
+Status Graphics::DrawLines(const Pen* pen, const Point* pts, INT count) { return StrokePoints(pen, pts, count, false); }
 
 // ---- Text -------------------------------------------------------------------------------------------
 

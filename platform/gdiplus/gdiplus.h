@@ -449,6 +449,8 @@ class Graphics {
   // A cairo context ready to draw (clip and transform applied), or null
   // (status set). End() must follow a non-null Begin().
   cairo_t* Begin() const;
+  // DrawLines and DrawPolygon: a pen along the points, closed or open.
+  Status StrokePoints(const Pen* pen, const Point* points, INT count, bool closed);
   void End(cairo_t* cr) const;
   Status Text(const WCHAR* text, INT length, const Font* font, const RectF& layout, bool bounded,
               const StringFormat* format, const Brush* brush, RectF* measure, INT* fitted, INT* lines) const;
