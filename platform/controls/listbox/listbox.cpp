@@ -31,6 +31,7 @@ struct State {
   int wheel = 0;            // wheel delta not yet scrolled
   bool redraw = true;
   int hExtent = 0;
+  bool vscroll = false;     // made with WS_VSCROLL: the bar comes and goes with the rows
 };
 
 State* Get(HWND h) { return platform::controls::StateOf<State>(h); }
@@ -101,8 +102,7 @@ void InvalidateFrom(HWND h, const State& s, int i) {
 
 void UpdateScrollBar(HWND h, const State& s) {
   const DWORD style = Style(h);
-  if (!(style & WS_VSCROLL) && !(style & LBS_DISABLENOSCROLL)) return;
-  if (!s.redraw) return;
+  if (!s.vscroll || !s.redraw) return;
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(s) - 1), UINT(PageRows(h, s)),
                 s.top, 0};
   if (style & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
@@ -337,6 +337,9 @@ void Paint(HWND h, HDC dc, const RECT& area) {
   const int first = s->top + std::max<LONG>(0, area.top) / hgt;
   const int last = std::min(Count(*s) - 1, s->top + int(std::max<LONG>(0, area.bottom - 1)) / hgt);
   for (int i = first; i <= last; ++i) {
+    // The update area may be two rows far apart: skip the clipped ones between.
+    RECT rr = RowRect(h, *s, i);
+    if (!RectVisible(dc, &rr)) continue;
     DrawRow(h, dc, *s, i, bg);
     if (!(s = Get(h))) return;
   }
@@ -434,6 +437,7 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: {
       s->redraw = !(Style(h) & LBS_NOREDRAW);
+      s->vscroll = (Style(h) & WS_VSCROLL) != 0;
       s->itemHeight = OwnerDrawn(h) ? platform::controls::DefaultItemHeight() : FontHeight(nullptr);
       if (OwnerDrawn(h)) {
         if (HWND parent = GetParent(h)) {
@@ -703,9 +707,11 @@ int ListBoxItemFromPoint(HWND list, POINT client, bool* outside) {
   if (count <= 0 || hgt <= 0 || top < 0) return -1;
   RECT rc{};
   GetClientRect(list, &rc);
-  const int rel = client.y >= 0 ? client.y / hgt : -1;
-  const int row = std::clamp(top + rel, 0, count - 1);
-  if (outside) *outside = !PtInRect(&rc, client) || top + rel >= count;
+  // Off the list the nearest visible row answers.
+  const int shown = std::max(1, int((rc.bottom - rc.top + hgt - 1) / hgt));
+  const int rel = std::clamp(client.y >= 0 ? int(client.y / hgt) : 0, 0, shown - 1);
+  const int row = std::min(top + rel, count - 1);
+  if (outside) *outside = !PtInRect(&rc, client) || client.y / hgt + top >= count;
   return row;
 }
 
