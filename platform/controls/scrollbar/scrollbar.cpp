@@ -111,7 +111,19 @@ RECT PartRect(const Layout& l, int from, int to) {
   return r;
 }
 
+// The standard track: between the highlight and the face, as the classic
+// look's dither of the two appears.
+HBRUSH StandardTrack() {
+  static HBRUSH brush = [] {
+    const COLORREF a = GetSysColor(COLOR_BTNHIGHLIGHT), f = GetSysColor(COLOR_BTNFACE);
+    return CreateSolidBrush(RGB((GetRValue(a) + GetRValue(f)) / 2, (GetGValue(a) + GetGValue(f)) / 2,
+                                (GetBValue(a) + GetBValue(f)) / 2));
+  }();
+  return brush;
+}
+
 void PaintBar(HDC dc, const Layout& l, const Bar& b, HBRUSH track) {
+  if (!track || track == GetSysColorBrush(COLOR_SCROLLBAR)) track = StandardTrack();
   const bool loOff = !l.enabled || (b.disabled & ESB_DISABLE_LTUP);
   const bool hiOff = !l.enabled || (b.disabled & ESB_DISABLE_RTDN);
   RECT lo = PartRect(l, 0, l.arrow), hi = PartRect(l, l.length - l.arrow, l.length);

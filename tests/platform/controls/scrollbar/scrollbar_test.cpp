@@ -148,7 +148,8 @@ TEST_F(ScrollBarTest, FrameBarsComeAndGoWithTheRange) {
   const COLORREF mid = GetPixel(dc, b.left - wr.left + 8, (b.top + b.bottom) / 2 - wr.top);
   ReleaseDC(win, dc);
   EXPECT_EQ(arrow, GetSysColor(COLOR_BTNFACE));
-  EXPECT_EQ(mid, GetSysColor(COLOR_SCROLLBAR));
+  EXPECT_NE(mid, GetSysColor(COLOR_BTNFACE));  // the track stands out from the face
+  EXPECT_GT(GetRValue(mid), GetRValue(GetSysColor(COLOR_BTNFACE)));
 }
 
 TEST_F(ScrollBarTest, ArrowsRepeatWhileHeldOnThem) {
