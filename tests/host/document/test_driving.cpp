@@ -16,7 +16,7 @@
 #include "host/js/javascript.h"
 #include "host/js/jsold.h"
 #include "host/skin/language.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "host/skin/skincss.h"
 #include "platform/backend/headless/headless.h"

@@ -13,7 +13,7 @@
 #include "host/document/luwindow.h"
 #include "host/document/page.h"
 #include "host/js/javascript.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless.h"
