@@ -39,6 +39,11 @@ void RegisterScriptClasses() {
   }
 }
 
+const char* const* ScriptClassOrder(int* count) {
+  *count = int(sizeof(kOrder) / sizeof(kOrder[0]));
+  return kOrder;
+}
+
 const char* const* RegisteredClassNames(int* count) {
   *count = int(g_registered.size());
   return g_registered.data();
