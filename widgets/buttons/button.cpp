@@ -2,7 +2,7 @@
 // normal, pressed, disabled) with a label; CLuButton is its page widget.
 #include "widgets/buttons/button.h"
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"

@@ -1,7 +1,7 @@
 // The script class JSButton.
 #include "script/diaglog.h"
 #include "script/methods.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "widgets/buttons/button.h"
 #include "widgets/buttons/jspopup.h"
 #include "widgets/kit/popupmenu.h"

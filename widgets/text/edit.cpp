@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "host/document/luwindow.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"

@@ -1,5 +1,5 @@
 // The script class JSEdit.
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "script/methods.h"
 #include "widgets/text/edit.h"
 
