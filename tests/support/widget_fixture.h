@@ -17,11 +17,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,8 +79,7 @@ class WidgetTest : public testing::Test {
   // window when not given), with the next control identifier of its range,
   // as a page would number it. The parent is deduced, so Add<W>({}) means
   // "no attributes", never a null parent.
-  template <class W, class P>
-    requires std::is_base_of_v<CLuWidget, P>
+  template <class W, std::derived_from<CLuWidget> P>
   W* Add(P* parent, const Attrs& attrs = {}, int menuMarker = kNoMarker) {
     if (!parent) {
       ADD_FAILURE() << "a widget added without a parent";

@@ -132,7 +132,7 @@ TEST_F(MenuWidgets, ScriptItemsSurviveCollectionWhileInAMenu) {
 
 TEST_F(MenuWidgets, ScriptMadeMenusAndItemsWithoutParents) {
   Eval("var s = new JSMenu(); s.Popup(); s.Popup(1, 2); s.InsertMenu(new JSMenuItem(), 0); s.ClearMenu();"
-      "var i = new JSMenuItem(); i.SetEnable(false); i.SetCheck(); i.SetText('x');");
+       "var i = new JSMenuItem(); i.SetEnable(false); i.SetCheck(); i.SetText('x');");
   EXPECT_TRUE(Js("i.GetCheck() === true && i.GetEnable() === false"));
   EXPECT_EQ(platform::menu::OpenLevels(), 0);
 }
