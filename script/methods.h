@@ -110,7 +110,7 @@ template <class Tuple> struct ValuesOf;
 template <class... K> struct ValuesOf<std::tuple<K...>> { using type = std::tuple<typename K::type...>; };
 
 template <class Kinds, std::size_t... I>
-bool ReadAll(JSContext* cx, const JS::Value* argv, typename ValuesOf<Kinds>::type& out, std::index_sequence<I...>) {
+bool ReadAll([[maybe_unused]] JSContext* cx, const JS::Value* argv, typename ValuesOf<Kinds>::type& out, std::index_sequence<I...>) {
   return (std::tuple_element_t<I, Kinds>::Read(cx, argv[I], std::get<I>(out)) && ...);
 }
 
