@@ -2,7 +2,7 @@
 // rows of one height, plain or owner-drawn, with strings and pointer-sized
 // item data, the top row, the caret, the keyboard, the mouse and the
 // window's own vertical scroll bar (WS_VSCROLL); CListBox, its wrapper, is
-// in platform/mfc/afxlist.h.
+// in platform/mfc/afxctrls.h.
 //
 // Work is bounded by what is on screen: painting and scrolling visit only
 // the visible rows (a scroll moves the pixels and draws the rows it

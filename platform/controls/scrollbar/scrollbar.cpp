@@ -8,7 +8,7 @@
 
 #include "platform/controls/control_state.h"
 #include "platform/paint/gdi.h"
-#include "platform/window/framebars.h"
+#include "platform/window/upcalls.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
 
@@ -685,10 +685,7 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
 namespace platform::controls {
 
 bool RegisterScrollBarClass() {
-  platform::window::FrameScrollBars calls;
-  calls.paint = &PaintFrameHook;
-  calls.press = &PressFrameHook;
-  platform::window::SetFrameScrollBars(calls);
+  platform::window::upcalls::SetFrameScrollBars(&PaintFrameHook, &PressFrameHook);
   return RegisterControlClass(WC_SCROLLBARW, ScrollBarProc, CS_DBLCLKS);
 }
 
