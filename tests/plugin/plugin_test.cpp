@@ -153,7 +153,7 @@ TEST(PluginInit, RegistersTheBuiltClassesInOrder) {
   const char* const* names = fettle::RegisteredClassNames(&count);
   std::vector<std::string> got(names, names + count);
   EXPECT_FALSE(got.empty());
-  const std::vector<std::string> order = {"JSButton", "JSEdit", "JSMenu", "JSMenuItem", "JSStatic", "JSCheckBox"};
+  const std::vector<std::string> order = {"JSButton", "JSEdit", "JSMenu", "JSMenuItem", "JSStatic", "JSCombobox", "JSCheckBox"};
   std::vector<std::string> built;
   for (const std::string& n : order)
     if (std::find(got.begin(), got.end(), n) != got.end()) built.push_back(n);

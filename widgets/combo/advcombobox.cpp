@@ -420,6 +420,17 @@ void CAdvComboBox::PaintFace(HDC dc) {
     ::SetTextColor(dc, oldColor);
     ::SetBkMode(dc, oldMode);
   } else if (edit_ && edit_->m_hWnd) {
+    // The field is centred in the text rectangle, so that it neither covers
+    // the outline nor sits higher than a list-only box's text.
+    HGDIOBJ oldFont = font_ ? ::SelectObject(dc, HFONT(*font_)) : nullptr;
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    if (oldFont) ::SelectObject(dc, oldFont);
+    const int fieldH = int(tm.tmHeight) + 2;
+    if (text.Height() > fieldH) {
+      text.top += (text.Height() - fieldH) / 2;
+      text.bottom = text.top + fieldH;
+    }
     CRect now;
     edit_->GetWindowRect(&now);
     ScreenToClient(&now);
@@ -459,6 +470,8 @@ void CAdvComboBox::CloseDropDown() {
   dropped_ = false;
   drop.reset();
   if (!m_hWnd) return;
+  // The press that opened it is over: the button shows normal again.
+  buttonState_ = kNormal;
   InvalidateRect(&buttonRect_);
   fettle::WindowGuard alive(this);
   if (suppressCancel_) suppressCancel_ = false;
