@@ -7,6 +7,7 @@
 
 #include "host/tools/autofont.h"
 #include "widgets/combo/dropwnd.h"
+#include "widgets/kit/strip.h"
 #include "widgets/kit/windowwidget.h"
 
 namespace {
@@ -374,21 +375,18 @@ void CAdvComboBox::PaintFace(HDC dc) {
       ::FrameRect(dc, &rc, b);
       DeleteObject(b);
     }
-    const int sliceH = buttonImage_.IsValid() ? int(buttonImage_.GetHeight()) / 4 : 0;
+    const int sliceH = fettle::StripSliceHeight(buttonImage_, 4);
     if (sliceH > 0) {
       int slice = 1;
       if (!on || buttonState_ == kDisabled) slice = 3;
       else if (buttonState_ == kPressed || dropped_) slice = 2;
       else if (buttonState_ == kHot) slice = 0;
-      CxImage part;
-      if (buttonImage_.Crop(0, slice * sliceH, long(buttonImage_.GetWidth()), (slice + 1) * sliceH, &part)) {
-        CRect b = buttonRect_;
-        if (sliceH < b.Height()) {
-          b.top = (b.Height() - sliceH) / 2 + 1;
-          b.bottom = b.top + sliceH;
-        }
-        part.Draw(dc, b);
+      CRect b = buttonRect_;
+      if (sliceH < b.Height()) {
+        b.top = (b.Height() - sliceH) / 2 + 1;
+        b.bottom = b.top + sliceH;
       }
+      fettle::DrawStripSlice(dc, buttonImage_, 4, slice, b);
     } else {
       CRect b = buttonRect_;
       cdc->DrawFrameControl(&b, DFC_SCROLL, frameState);

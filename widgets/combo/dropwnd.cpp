@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "widgets/kit/backbuffer.h"
+#include "widgets/kit/strip.h"
 #include "widgets/kit/windowwidget.h"
 
 namespace {
@@ -17,11 +18,6 @@ int RoundDiv(long long num, long long den) {
 }
 
 HCURSOR Arrow() { return ::LoadCursorW(nullptr, IDC_ARROW); }
-
-// A slice of a picture the owner keeps; cutting into `out` leaves the source as it is.
-bool Slice(const CxImage& img, long left, long top, long right, long bottom, CxImage& out) {
-  return const_cast<CxImage&>(img).Crop(left, top, right, bottom, &out);
-}
 
 }  // namespace
 
@@ -502,14 +498,9 @@ void CDropScrollBar::Layout() {
 
 void CDropScrollBar::DrawArrow(HDC dc, const CxImage* img, const CRect& r, int state, COLORREF fallback) const {
   if (r.IsRectEmpty()) return;
-  const int q = img && img->IsValid() ? int(img->GetHeight()) / 4 : 0;
-  if (q <= 0 || img->GetWidth() < 2) {
-    CDC::FromHandle(dc)->FillSolidRect(&r, fallback);
-    return;
-  }
+  // Slices: hover, normal, pressed, disabled; the first column is not drawn.
   const int slice = state == kHot ? 0 : state == kPressed ? 2 : state == kDisabled ? 3 : 1;
-  CxImage part;
-  if (Slice(*img, 1, slice * q, long(img->GetWidth()), (slice + 1) * q, part)) part.Draw(dc, r);
+  if (!img || !fettle::DrawStripSlice(dc, *img, 4, slice, r, 1)) CDC::FromHandle(dc)->FillSolidRect(&r, fallback);
 }
 
 void CDropScrollBar::OnPaint() {
@@ -525,14 +516,10 @@ void CDropScrollBar::OnPaint() {
   DrawArrow(dc, images_[0], up_, upState_, 0x00FF00);
   DrawArrow(dc, images_[1], down_, downState_, 0x0000FF);
   const CxImage* track = images_[2];
-  const int q = track && track->IsValid() ? int(track->GetHeight()) / 4 : 0;
-  if (q > 0) {
+  if (track && fettle::StripSliceHeight(*track, 4) > 0) {
     const int slice = thumbState_ == kNormal ? 1 : thumbState_ == kPressed ? 2 : 0;
-    CxImage part;
-    if (Slice(*track, 0, slice * q, long(track->GetWidth()), (slice + 1) * q, part)) {
-      CRect between(c.left, up_.bottom, c.right, down_.top);
-      part.Draw(dc, thumb_.left, thumb_.top, long(track->GetWidth()), thumb_.Height(), &between);
-    }
+    const CRect at(thumb_.left, thumb_.top, thumb_.left + long(track->GetWidth()), thumb_.bottom);
+    fettle::DrawStripSlice(dc, *track, 4, slice, at);
   } else if (!thumb_.IsRectEmpty()) {
     buffer.cdc()->FillSolidRect(&thumb_, 0xFFFF00);
   }
