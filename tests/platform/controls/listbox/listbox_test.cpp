@@ -433,6 +433,21 @@ TEST_F(ListBoxTest, ScrollBarFollowsTheRows) {
   EXPECT_FALSE(GetWindowLongW(l, GWL_STYLE) & WS_VSCROLL);
 }
 
+TEST_F(ListBoxTest, ThumbReachesRowsPastSixteenBits) {
+  HWND l = Make(WS_VSCROLL | LBS_NOINTEGRALHEIGHT, {10, 10, 210, 110});
+  SendMessageW(l, LB_INITSTORAGE, 100000, 0);
+  Fill(l, 100000);
+  const int page = int(100 / SendMessageW(l, LB_GETITEMHEIGHT, 0, 0));
+  RECT wr{};
+  GetWindowRect(l, &wr);
+  const POINT thumb{wr.right - 8, wr.top + GetSystemMetrics(SM_CYVSCROLL) + 3};
+  HoldLeft(thumb, {[&] { platform::window::InputMouseMove(POINT{thumb.x, thumb.y + 40}); },
+                   [&] { platform::window::InputMouseMove(POINT{thumb.x, wr.bottom + 50}); }});
+  // The message's 16 bits would wrap; the list reads the whole position.
+  EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), 100000 - page);
+  EXPECT_EQ(GetScrollPos(l, SB_VERT), 100000 - page);
+}
+
 // CListBox in a CWnd parent: the parent's owner-draw messages come back to the list object.
 class RecordingList : public CListBox {
  public:
