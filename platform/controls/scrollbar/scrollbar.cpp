@@ -469,7 +469,7 @@ LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_END: code = SB_BOTTOM; break;
         default: code = UINT(-1);
       }
-      if (code == UINT(-1) || !Scrollable(b)) return 0;
+      if (code == UINT(-1) || !Scrollable(b) || !IsWindowEnabled(h)) return 0;
       const Target t = TargetOf(h, SB_CTL);
       Tell(t, code);
       Tell(t, SB_ENDSCROLL);

@@ -41,6 +41,10 @@ class ListBoxTest : public WindowTest {
       if (m == WM_DRAWITEM) {
         auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
         drawn.push_back(*d);
+        if (resetWhileDrawing) {
+          resetWhileDrawing = false;
+          SendMessageW(d->hwndItem, LB_RESETCONTENT, 0, 0);
+        }
         HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
         FillRect(d->hDC, &d->rcItem, b);
         DeleteObject(b);
@@ -95,6 +99,7 @@ class ListBoxTest : public WindowTest {
   std::vector<ULONG_PTR> deleted;
   UINT answerHeight = 0;
   UINT measuredWith = 0;
+  bool resetWhileDrawing = false;
 };
 
 TEST_F(ListBoxTest, RowsTextAndData) {
@@ -277,6 +282,18 @@ TEST_F(ListBoxTest, PaintTouchesOnlyVisibleRows) {
   // The pixels: rows moved by the scroll are still right.
   EXPECT_EQ(Pixel(l, 5, 5), RGB(0, 0, 255));
   EXPECT_EQ(Pixel(l, 5, 35), RGB(255, 0, 0));  // 50004 is the fourth row
+}
+
+TEST_F(ListBoxTest, OwnerEmptyingTheListWhileItDraws) {
+  HWND l = Make(LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT);
+  for (int i = 0; i < 20; ++i) SendMessageW(l, LB_ADDSTRING, 0, LPARAM(i + 1));
+  platform::window::PumpPending();
+  drawn.clear();
+  resetWhileDrawing = true;
+  InvalidateRect(l, nullptr, TRUE);
+  UpdateWindow(l);
+  EXPECT_EQ(drawn.size(), 1u);  // the rows that were gone were not drawn
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 0);
 }
 
 TEST_F(ListBoxTest, TopIndexAndHitTesting) {
