@@ -274,6 +274,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT: return 0;
     case WM_NOTIFYFORMAT: return NFR_UNICODE;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // A child that does not scroll passes the wheel up: the focus often
+      // sits in an edit field inside the control that does.
+      if ((r->style & WS_CHILD) && r->parent) return SendMessageW(r->parent, msg, wp, lp);
+      return 0;
     case WM_CONTEXTMENU:
       if ((r->style & WS_CHILD) && r->parent) SendMessageW(r->parent, WM_CONTEXTMENU, wp, lp);
       return 0;

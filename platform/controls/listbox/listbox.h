@@ -18,8 +18,9 @@
 // lParam is the item data, as on the original platform.
 //
 // Without LBS_NOINTEGRALHEIGHT the window keeps its height a whole number
-// of rows. LBS_MULTIPLESEL / LBS_EXTENDEDSEL are not built: such a list
-// selects one row.
+// of rows. Not built: LBS_MULTIPLESEL / LBS_EXTENDEDSEL (such a list
+// selects one row), LBS_MULTICOLUMN, horizontal scrolling (the extent is
+// only kept), and sorting rows without text (they are appended).
 #pragma once
 #include "platform/base/base.h"
 

@@ -167,12 +167,25 @@ TEST_F(DropDown, WheelAndKeysGoToTheFocusWindow) {
   headless->MouseMove(Screen(list, 30, 40));
   ASSERT_EQ(GetCapture(), list);
   headless->Wheel(Screen(list, 30, 40), -WHEEL_DELTA);
-  ASSERT_TRUE(Last(WM_MOUSEWHEEL));
-  EXPECT_EQ(Last(WM_MOUSEWHEEL)->hwnd, combo);
-  EXPECT_EQ(Last(WM_MOUSEWHEEL)->x, Screen(list, 30, 40).x);  // screen coordinates
+  const Got* wheel = nullptr;
+  for (auto& g : got)
+    if (!wheel && g.msg == WM_MOUSEWHEEL) wheel = &g;
+  ASSERT_TRUE(wheel);
+  EXPECT_EQ(wheel->hwnd, combo);
+  EXPECT_EQ(wheel->x, Screen(list, 30, 40).x);  // screen coordinates
   headless->KeyPress(VK_DOWN);
   ASSERT_TRUE(Last(WM_KEYDOWN));
   EXPECT_EQ(Last(WM_KEYDOWN)->hwnd, combo);
+  // With the focus in a field inside the combo box, the wheel it leaves to
+  // the default handling comes up to the combo box.
+  HWND field = Child(combo, {2, 2, 150, 22}, WS_CHILD | WS_VISIBLE, 108);
+  SetFocus(field);
+  got.clear();
+  headless->Wheel(Screen(list, 30, 40), WHEEL_DELTA);
+  std::vector<HWND> wheeled;
+  for (auto& g : got)
+    if (g.msg == WM_MOUSEWHEEL) wheeled.push_back(g.hwnd);
+  EXPECT_EQ(wheeled, (std::vector<HWND>{field, combo, main}));  // up to the top
 }
 
 TEST_F(DropDown, HearsTheApplicationLoseActivation) {
