@@ -62,7 +62,7 @@ TEST(Actions, BadLinesNameFileAndLine) {
       {"click 1 2 middle", "t.txt:1: click needs X Y [left|right]"},
       {"wheel 1 2", "t.txt:1: wheel needs X Y DELTA"},
       {"key hyper+a", "t.txt:1: unknown key 'hyper+a'"},
-      {"key F13", "t.txt:1: unknown key 'F13'"},
+      {"key F25", "t.txt:1: unknown key 'F25'"},
       {"wait -5", "t.txt:1: wait needs MS"},
       {"wait soon", "t.txt:1: wait needs MS"},
       {"expect", "t.txt:1: expect needs a script"},

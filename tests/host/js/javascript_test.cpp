@@ -139,12 +139,12 @@ TEST_F(ScriptHost, WatchdogStopsARunawayScriptAndHandler) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(run("while (true) {}", "loop.js"));
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(Has(err, "loop.js: script interrupted"));
+  EXPECT_TRUE(Has(err, "loop.js:1: script interrupted"));
 
   testing::internal::CaptureStderr();
   JS::RootedValue r(cx);
   EXPECT_FALSE(js->CallFunctionW(u"spin", nullptr, r.address(), u""));
-  EXPECT_TRUE(Has(testing::internal::GetCapturedStderr(), "spin: script interrupted"));
+  EXPECT_TRUE(Has(testing::internal::GetCapturedStderr(), "in spin(): script interrupted"));
 
   // A script that ends in time is not touched by a stale request.
   EXPECT_TRUE(js->EvaluateToBool("var n = 0; for (var i = 0; i < 1000; ++i) n += i; n == 499500", "ok.js", 1));
