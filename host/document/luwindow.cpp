@@ -227,8 +227,12 @@ HWND CLuWindow::CancelButton() {
 void CLuWindow::ClickControl(HWND control) {
   if (!::IsWindow(control)) return;
   const LPARAM at = MAKELPARAM(1, 1);
+  // The press takes the focus; a key's click gives it back unless the
+  // handler moved it on.
+  HWND focus = ::GetFocus();
   ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
   if (::IsWindow(control)) ::SendMessageW(control, WM_LBUTTONUP, 0, at);
+  if (focus && focus != control && ::IsWindow(focus) && ::GetFocus() == control) ::SetFocus(focus);
 }
 
 bool CLuWindow::DialogKey(const MSG* msg) {

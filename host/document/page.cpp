@@ -116,6 +116,13 @@ bool DriveWidgets(CLuWindow* window) {
   window->CreateControl();
   if (!window->GetSafeHwnd()) return false;
   window->CreateChildControl();
+  // visible="false" hides every widget with a window of its own, whatever
+  // the widget does with the attribute itself.
+  ForEachWidget(window, [&](CLuWidget* w) {
+    if (w == window || w->visible || !w->parent || w->getwindow() == w->parent->getwindow()) return;
+    if (auto* wnd = static_cast<CWnd*>(w->getwindow()); wnd && ::IsWindow(wnd->GetSafeHwnd()))
+      ::ShowWindow(wnd->GetSafeHwnd(), SW_HIDE);
+  });
   ForEachWidget(window, [](CLuWidget* w) { w->LoadSkin(true, true); });
   ForEachWidget(window, [](CLuWidget* w) { w->CalculateLayout(); });
   ForEachWidget(window, [](CLuWidget* w) { w->DoLayout(); });

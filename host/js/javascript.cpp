@@ -254,10 +254,15 @@ void onOutOfMemory(JSContext* cx, void* data) {
   auto* im = static_cast<CJavaScript::Impl*>(data);
   if (im->memoryReported) return;
   im->memoryReported = true;
-  std::fprintf(stderr, "%s: script stopped: out of memory (the script heap holds at most %llu MB)\n",
-               im->file.empty() ? "script" : im->file.c_str(), (unsigned long long)(im->memoryLimit >> 20));
+  std::fprintf(stderr, "%s: script stopped: out of memory\n", im->file.empty() ? "script" : im->file.c_str());
   std::fflush(stderr);
   (void)cx;
+}
+
+// Near its own heap limit the engine collects again and again rather than
+// fail, so that limit lies past the watchdog's, which stops the script first.
+void SetEngineHeapLimit(JSContext* cx, std::uint64_t scriptLimit) {
+  JS_SetGCParameter(cx, JSGC_MAX_BYTES, std::uint32_t(std::min<std::uint64_t>(2 * scriptLimit, 0xFFFFFFFFu)));
 }
 
 bool hostFunction(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -404,7 +409,7 @@ CJavaScript* CJavaScript::Create() {
   JS_AddExtraGCRootsTracer(cx, traceRoots, &im);
   JS_AddInterruptCallback(cx, onInterrupt);
   JS::SetOutOfMemoryCallback(cx, onOutOfMemory, &im);
-  JS_SetGCParameter(cx, JSGC_MAX_BYTES, std::uint32_t(im.memoryLimit.load()));
+  SetEngineHeapLimit(cx, im.memoryLimit);
   im.watchdog = std::thread(watchdogLoop, cx, &im);
   g_instance = js;
   return js;
@@ -687,7 +692,7 @@ std::chrono::milliseconds CJavaScript::TimeLimit() const { return std::chrono::m
 void CJavaScript::SetMemoryLimit(std::uint64_t bytes) {
   if (bytes == 0) bytes = std::uint64_t(1) << 30;
   impl_->memoryLimit = bytes;
-  JS_SetGCParameter(cx_, JSGC_MAX_BYTES, std::uint32_t(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu)));
+  SetEngineHeapLimit(cx_, bytes);
 }
 
 std::uint64_t CJavaScript::MemoryLimit() const { return impl_->memoryLimit; }

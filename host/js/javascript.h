@@ -156,9 +156,9 @@ class CJavaScript {
   // message names the function and line it was in.
   void SetTimeLimit(std::chrono::milliseconds limit);
   std::chrono::milliseconds TimeLimit() const;
-  // A running script is stopped, with a message, once the memory it has
-  // taken (the engine's heap and the process's growth while it runs) passes
-  // this many bytes. 1 GiB unless set.
+  // A running script is stopped, with a message, once the process's memory
+  // has grown by more than this many bytes since the script started
+  // (1 GiB unless set).
   void SetMemoryLimit(std::uint64_t bytes);
   std::uint64_t MemoryLimit() const;
 
