@@ -267,12 +267,12 @@ void SetEngineHeapLimit(JSContext* cx, std::uint64_t scriptLimit) {
 
 bool hostFunction(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  // The callee shares its slot with the result: read it first.
+  JSFunction* fn = JS_GetObjectFunction(&args.callee());
+  JS::RootedString name(cx, fn ? JS_GetFunctionId(fn) : nullptr);
   args.rval().setUndefined();
   CJavaScript::Impl* im = implOf(cx);
-  JSFunction* fn = JS_GetObjectFunction(&args.callee());
-  JSString* id = fn ? JS_GetFunctionId(fn) : nullptr;
-  if (!im || !id) return true;
-  JS::RootedString name(cx, id);
+  if (!im || !name) return true;
   JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, name);
   if (!utf8) return false;
   auto it = im->hostFunctions.find(utf8.get());
