@@ -14,6 +14,7 @@
 #include "host/document/widgetfactory.h"
 #include "host/js/javascript.h"
 #include "host/skin/setting.h"
+#include "host/tools/autofont.h"
 #include "platform/controls/button/button.h"
 #include "platform/controls/edit/edit.h"
 #include "platform/window/window.h"
@@ -211,6 +212,15 @@ TEST_F(Dialog, MarkupFaultsAreWarnedWithTheirLineAndThePageGoesOn) {
   EXPECT_EQ(far->width, 8192);
   // The handler that exists is not reported.
   EXPECT_FALSE(Warned("\"go\" names no function"));
+  // A font size past the limits keeps the default, and says so.
+  far->Put(u"font-size", u"5000");
+  CAutoFont font;
+  const LONG height = font.GetHeight();
+  testing::internal::CaptureStderr();
+  far->InitFontObject(&font);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(f + "5: font-size \"5000\" is beyond 1..1000"), std::string::npos) << err;
+  EXPECT_EQ(font.GetHeight(), height);
 }
 
 TEST_F(Dialog, ThePageWindowIsTooLargeNever) {
