@@ -5,7 +5,7 @@
 #include "host/document/warn.h"
 #include "host/js/javascript.h"
 #include "host/skin/language.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"
 

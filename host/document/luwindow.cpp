@@ -3,7 +3,7 @@
 #include "host/document/accel.h"
 #include "host/document/page.h"
 #include "host/js/javascript.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "platform/controls/edit/edit.h"
 

@@ -3,7 +3,7 @@
 
 #include "host/document/accel.h"
 #include "host/document/keynames.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 
 bool CLuTools::ParseAccelerator(const CString& text, ACCEL& out) {
   std::u16string_view s = text.str();
