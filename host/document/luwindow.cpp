@@ -250,16 +250,20 @@ bool CLuWindow::DialogKey(const MSG* msg) {
   if (code & DLGC_WANTALLKEYS) return false;
   if (key == VK_TAB) {
     if ((code & DLGC_WANTTAB) || ::GetKeyState(VK_CONTROL) < 0) return false;
-    if (isChar) return true;  // the key has moved the focus already
+    // A page without stops leaves Tab alone.
     HWND next = NextTabStop(target, ::GetKeyState(VK_SHIFT) < 0);
-    if (!next) return true;
+    if (!next) return false;
+    if (isChar) return true;  // the key has moved the focus already
     ::SetFocus(next);
     // Tabbing into an edit selects its text.
     if (::IsWindow(next) && (DlgCode(next) & DLGC_HASSETSEL)) ::SendMessageW(next, EM_SETSEL, 0, -1);
     return true;
   }
-  if (isChar) return true;
-  ClickControl(key == VK_RETURN ? DefaultButton() : CancelButton());
+  // Without such a button the key goes on as it always did; its character
+  // follows the same way.
+  HWND button = key == VK_RETURN ? DefaultButton() : CancelButton();
+  if (!button) return false;
+  if (!isChar) ClickControl(button);
   return true;
 }
 
