@@ -48,15 +48,15 @@ class Control : public CLuWidget {
     return CLuWidget::getwindow();
   }
   int CreateControl() override {
-    CWnd& wnd_ = kind_ == u"pane" ? static_cast<CWnd&>(pane_) : this->wnd_;
+    CWnd& wnd = kind_ == u"pane" ? static_cast<CWnd&>(pane_) : wnd_;
     auto* parentWnd = static_cast<CWnd*>(parent->getwindow());
     const char16_t* cls = kind_ == u"text" ? u"Edit" : kind_ == u"label" ? u"Static" : kind_ == u"pane" ? nullptr : WC_BUTTONW;
     DWORD style = WS_CHILD | WS_VISIBLE;
     if (kind_ == u"default" || Get(u"defbutton") == u"true") style |= BS_DEFPUSHBUTTON;
     if (kind_ == u"text" && Get(u"multiline") == u"true") style |= ES_MULTILINE;
-    wnd_.CreateEx(0, cls, Get(u"label"), style, left, top, width ? width : 40, height ? height : 20,
-                  parentWnd->GetSafeHwnd(), reinterpret_cast<HMENU>(std::uintptr_t(controlId)));
-    if (!enabled && kind_ == u"text") wnd_.EnableWindow(FALSE);
+    wnd.CreateEx(0, cls, Get(u"label"), style, left, top, width ? width : 40, height ? height : 20,
+                 parentWnd->GetSafeHwnd(), reinterpret_cast<HMENU>(std::uintptr_t(controlId)));
+    if (!enabled && kind_ == u"text") wnd.EnableWindow(FALSE);
     return 0;
   }
   HWND Hwnd() { return static_cast<CWnd*>(getwindow())->GetSafeHwnd(); }
