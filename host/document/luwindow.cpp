@@ -5,6 +5,7 @@
 #include "host/js/javascript.h"
 #include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
+#include "platform/controls/button/button.h"
 #include "platform/controls/edit/edit.h"
 
 namespace {
@@ -276,6 +277,9 @@ LRESULT CLuWindow::CheckRadio(UINT controlId) {
     if (platform::wcsicmp(w->tag, u"radio") != 0) continue;
     const bool on = w->controlId == controlId;
     if (on) index = i;
+    // The platform's message first; the script's SetCheck reaches a radio
+    // that does not answer it (an owner-drawn one keeps its own state).
+    if (HWND h = OwnWindow(w)) ::SendMessageW(h, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
     if (js && w->scriptObject) js->CallMethodW(w->scriptObject, u"SetCheck", u"s", on ? u"true" : u"false");
   }
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);

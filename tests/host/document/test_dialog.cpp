@@ -53,6 +53,7 @@ class Control : public CLuWidget {
     const char16_t* cls = kind_ == u"text" ? u"Edit" : kind_ == u"label" ? u"Static" : kind_ == u"pane" ? nullptr : WC_BUTTONW;
     DWORD style = WS_CHILD | WS_VISIBLE;
     if (kind_ == u"default" || Get(u"defbutton") == u"true") style |= BS_DEFPUSHBUTTON;
+    if (kind_ == u"radio") style |= BS_RADIOBUTTON;
     if (kind_ == u"text" && Get(u"multiline") == u"true") style |= ES_MULTILINE;
     wnd.CreateEx(0, cls, Get(u"label"), style, left, top, width ? width : 40, height ? height : 20,
                  parentWnd->GetSafeHwnd(), reinterpret_cast<HMENU>(std::uintptr_t(controlId)));
@@ -70,7 +71,7 @@ class Control : public CLuWidget {
 class Factory : public lumen::WidgetFactory {
  public:
   bool Serves(const CString& tag) const override {
-    return tag == u"push" || tag == u"default" || tag == u"text" || tag == u"label" || tag == u"pane";
+    return tag == u"push" || tag == u"default" || tag == u"radio" || tag == u"text" || tag == u"label" || tag == u"pane";
   }
   CLuWidget* Create(const CString& tag) const override { return new Control(tag); }
 };
@@ -171,6 +172,31 @@ TEST_F(Dialog, ReturnClicksTheDefaultButtonUnlessAMultiLineEditHasTheFocus) {
   EXPECT_EQ(g_clicks, 1);
   EXPECT_TRUE(press(Of("many"), VK_TAB));  // but Tab leaves it
   EXPECT_EQ(::GetFocus(), Of("def"));
+}
+
+// The page window answers a radio's report as a group does, through the
+// platform's BM_SETCHECK, so radios without a script object take part too.
+TEST_F(Dialog, RadiosInTheWindowAreOneGroup) {
+  ASSERT_TRUE(Load(R"(<window width="300" height="200" onchange="picked">
+    <radio/><push id="other"/><radio id="b"/>
+    <script>var picks = []; function picked(i) { picks.push(i); }</script>
+  </window>)"));
+  CLuWindow* w = page.Window();
+  CLuWidget* first = w->GetChild(0);
+  CLuWidget* last = w->GetChild(2);
+  auto checked = [](CLuWidget* r) {
+    return ::SendMessageW(static_cast<Control*>(r)->Hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  EXPECT_EQ(::SendMessageW(w->GetSafeHwnd(), kRadioClickedMessage, first->controlId, 0), 1);
+  EXPECT_TRUE(checked(first));
+  EXPECT_FALSE(checked(last));
+  ::SendMessageW(w->GetSafeHwnd(), kRadioClickedMessage, last->controlId, 0);
+  EXPECT_FALSE(checked(first));
+  EXPECT_TRUE(checked(last));
+  // An identifier of no radio clears them all and reports -1.
+  ::SendMessageW(w->GetSafeHwnd(), kRadioClickedMessage, w->GetChild(1)->controlId, 0);
+  EXPECT_FALSE(checked(first) || checked(last));
+  EXPECT_TRUE(GetJavaScript()->EvaluateToBool("picks.join() === '0,2,-1'", "t.js", 1));
 }
 
 TEST_F(Dialog, ValuesAreLanguageKeysButStructureAndHandlersAreNot) {
