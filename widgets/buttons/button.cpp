@@ -161,7 +161,7 @@ int CLuButton::preCreateControl() {
   if (height == 0) height = 25;
   faceWidth = width;
   faceHeight = height;
-  label = Text(*this, u"label");
+  ApplyLabel();
   tooltipText = Text(*this, u"tooltip-text");
   onclickName = Text(*this, u"onclick");
   fillMode = Int(*this, u"fillmode");
