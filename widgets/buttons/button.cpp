@@ -149,6 +149,16 @@ const platform::mfc::MessageMap& CLuButton::GetThisMessageMap() {
   return map;
 }
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuButton::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"tooltip-text", u"onclick", u"ondbclick", u"textposx", u"textposy", u"text-align",
+      u"fillmode", u"tile-x", u"tile-y", u"disable-color", u"show-focus-rect", u"defbutton", u"image",
+      u"sizetoimage", nullptr,
+  };
+  return names;
+}
+
 int CLuButton::preCreateControl() {
   using namespace fettle::attr;
   CLuWidget::preCreateControl();

@@ -59,6 +59,7 @@ class CLuButton : public fettle::WindowWidget<CHoverButtonEx> {
   ~CLuButton() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int LoadSkin(bool reload, bool skinned) override;

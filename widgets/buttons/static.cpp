@@ -44,6 +44,18 @@ bool CLuStatic::TakesMouse() const {
   return forceOpenNotify || !onclickName.IsEmpty() || !ondoubleclickName.IsEmpty() || !onrightclickName.IsEmpty();
 }
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuStatic::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"background-color", u"background-image", u"border", u"color1", u"color2", u"color3",
+      u"coloring", u"drawmethod", u"forceopennotify", u"granularity", u"image", u"multiline", u"onclick",
+      u"ondoubleclick", u"onrightclick", u"shadow", u"shadow-color", u"shadow-offsetx", u"shadow-offsety",
+      u"sizetocontent", u"sizetoimage", u"text-align", u"text-floodflag", u"translucence", u"transparent",
+      nullptr,
+  };
+  return names;
+}
+
 int CLuStatic::preCreateControl() {
   using namespace fettle::attr;
   CLuWidget::preCreateControl();

@@ -32,6 +32,14 @@ void CLuMenuItem::HeldByMenus(bool held) {
   }
 }
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuMenuItem::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"type", u"label", u"enable", u"checked", u"accelerate", u"onclick", nullptr,
+  };
+  return names;
+}
+
 int CLuMenuItem::preCreateControl() {
   // The base operation is not run: an item reads its own attributes.
   id = Get(u"id");
@@ -80,6 +88,15 @@ CLuMenu::~CLuMenu() {
   // The entries go first, so the items learn of it; the handle goes with
   // CMenu. Sub-menus are held by their own objects and stay.
   RemoveAllEntries();
+}
+
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuMenu::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"background-color", u"selbar-color", u"text-color", u"seltext-color", u"disabletext-color",
+      u"maxheight", nullptr,
+  };
+  return names;
 }
 
 int CLuMenu::preCreateControl() {

@@ -58,6 +58,17 @@ const platform::mfc::MessageMap& CLuEdit::GetThisMessageMap() {
 
 // ---- Host contract -----------------------------------------------------------------------------
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuEdit::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"text", u"background-color", u"border", u"border-color", u"image", u"leftmargin", u"rightmargin",
+      u"topmargin", u"maxchar", u"multiline", u"normalizefilename", u"number", u"passwordchar", u"readonly",
+      u"text-align", u"transparent", u"warningcontent", u"warningtitle", u"onchange", u"onclick",
+      u"ondbclick", u"onrightclick", u"KillFocus", nullptr,
+  };
+  return names;
+}
+
 int CLuEdit::preCreateControl() {
   CLuWidget::preCreateControl();
   if (width == 0) width = 100;

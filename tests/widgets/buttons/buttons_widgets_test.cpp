@@ -126,6 +126,19 @@ TEST_F(ButtonWidgets, RadioClickGoesToTheParent) {
   EXPECT_EQ(check->GetCheck(), 1);
 }
 
+// The platform's check messages reach the drawn state, so a page or container
+// that speaks only to windows checks an owner-drawn box (a radio without an id).
+TEST_F(ButtonWidgets, CheckMessagesReadAndSetTheDrawnState) {
+  CLuCheckBox* c = Add<CLuCheckBox>({{u"label", u"One"}, {u"width", u"80"}});
+  Build();
+  EXPECT_EQ(c->SendMessage(BM_GETCHECK), BST_UNCHECKED);
+  c->SendMessage(BM_SETCHECK, BST_CHECKED);
+  EXPECT_EQ(c->GetCheck(), 1);
+  EXPECT_EQ(c->SendMessage(BM_GETCHECK), BST_CHECKED);
+  c->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+  EXPECT_EQ(c->GetCheck(), 0);
+}
+
 // A new label reaches the platform's own look too (no skin strip there).
 TEST_F(ButtonWidgets, NewLabelShowsWithoutASkin) {
   CLuButton* b = Add<CLuButton>({{u"id", u"plain"}, {u"label", u"Old"}});
