@@ -137,8 +137,15 @@ int CLuEdit::LoadSkin(bool reloadImages, bool) {
   if (reloadImages) {
     if (find_Properties(u"image") && g_Setting) {
       CString file = fettle::SkinFile(Get(u"image"));
-      image_.Load(file);
+      if (!image_.Load(file)) fettle::WarnUnreadablePicture(*this, file);
     }
+  }
+  // An edit made for a picture has no frame; without the picture it is a
+  // plain edit and gets its border back.
+  if (m_hWnd && find_Properties(u"image")) {
+    const bool framed = borderFlag && !image_.IsValid();
+    if (framed != ((GetExStyle() & WS_EX_STATICEDGE) != 0))
+      ModifyStyleEx(framed ? 0 : WS_EX_STATICEDGE, framed ? WS_EX_STATICEDGE : 0, SWP_FRAMECHANGED);
   }
   if (g_SkinCss) {
     if (const UStyleHints* h = g_SkinCss->getStyleHints(styleClass)) {
