@@ -195,9 +195,12 @@ void CLuEdit::OnTextChanged() {
   }
   if (!alive) return;
   if (GetStyle() & ES_NUMBER) {
-    CString t = GetWindowText();
-    if (t != u"0" && t.GetLength() > 0 && t.GetString()[0] == u'0') {
-      CString rest(t.GetString() + 1);
+    // No leading zeros, however many the change brought; a lone zero stays.
+    const CString t = GetWindowText();
+    int zeros = 0;
+    while (zeros + 1 < t.GetLength() && t.GetString()[zeros] == u'0') ++zeros;
+    if (zeros > 0) {
+      CString rest(t.GetString() + zeros);
       SetWindowText(rest);
       SetSel(rest.GetLength(), rest.GetLength(), TRUE);
       SendMessage(EM_SCROLLCARET);
