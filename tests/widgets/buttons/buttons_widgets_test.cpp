@@ -548,3 +548,36 @@ TEST_F(ButtonWidgets, PopWindowTakesOnlyPopupWindowWidgets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long multi-line label's text wraps with every line inside the label's
+// width and no line left short of room for the next word (the wrapping of
+// a long paragraph measures it in pieces).
+TEST(StaticText, LongParagraphsWrapWithinTheWidth) {
+  std::u16string text;
+  for (int i = 0; text.size() < 6000; ++i) text += std::u16string(std::size_t(1 + i * 7 % 11), char16_t(u'a' + i % 26)) + u' ';
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, 8, 8);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  for (int limit : {60, 173, 300}) {
+    RECT r{0, 0, limit, 0};
+    const int h = DrawTextW(dc, text.data(), int(text.size()), &r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_LE(r.right, limit);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SIZE whole{};
+    GetTextExtentPoint32W(dc, text.data(), int(text.size()), &whole);
+    const int lines = h / tm.tmHeight;
+    // Each line lacks less than the widest word (11 letters and a space) of the full width.
+    SIZE word{};
+    GetTextExtentPoint32W(dc, u"mmmmmmmmmmmm", 12, &word);
+    EXPECT_LE(lines, whole.cx / std::max<LONG>(1, limit - word.cx) + 1) << limit;
+    EXPECT_GE(lines, whole.cx / limit) << limit;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+}
+
+}  // namespace
