@@ -110,7 +110,7 @@ template <class Tuple> struct ValuesOf;
 template <class... K> struct ValuesOf<std::tuple<K...>> { using type = std::tuple<typename K::type...>; };
 
 template <class Kinds, std::size_t... I>
-bool ReadAll(JSContext* cx, const JS::Value* argv, typename ValuesOf<Kinds>::type& out, std::index_sequence<I...>) {
+bool ReadAll([[maybe_unused]] JSContext* cx, const JS::Value* argv, typename ValuesOf<Kinds>::type& out, std::index_sequence<I...>) {
   return (std::tuple_element_t<I, Kinds>::Read(cx, argv[I], std::get<I>(out)) && ...);
 }
 
@@ -152,6 +152,15 @@ template <const ScriptClass& Record, class Rule, auto Member>
 constexpr JSFunctionSpec Method(const char* name, std::uint16_t nargs) {
   return JS_FN(name, (::Native<detail::Call<Record, Rule, Member>>), nargs, 0);
 }
+
+// The rows of one class's table, so each row names only its rule and member:
+//   using M = fettle::Methods<kJSButton>;
+//   M::Row<Exactly<arg::Text>, &CLuButton::SetLabel>("SetText", 1)
+template <const ScriptClass& Record> struct Methods {
+  template <class Rule, auto Member> static constexpr JSFunctionSpec Row(const char* name, std::uint16_t nargs) {
+    return Method<Record, Rule, Member>(name, nargs);
+  }
+};
 
 // A hand-written native's row, for methods whose rule is irregular.
 template <OldNative F> constexpr JSFunctionSpec Irregular(const char* name, std::uint16_t nargs) {

@@ -2,7 +2,7 @@
 // normal, pressed, disabled) with a label; CLuButton is its page widget.
 #include "widgets/buttons/button.h"
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
@@ -169,7 +169,7 @@ int CLuButton::preCreateControl() {
   if (height == 0) height = 25;
   faceWidth = width;
   faceHeight = height;
-  label = Text(*this, u"label");
+  ApplyLabel();
   tooltipText = Text(*this, u"tooltip-text");
   onclickName = Text(*this, u"onclick");
   fillMode = Int(*this, u"fillmode");

@@ -3,7 +3,7 @@
 // page widget.
 #include "widgets/buttons/checkbox.h"
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
 #include "widgets/kit/backbuffer.h"

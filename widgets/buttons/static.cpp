@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "host/skin/skincss.h"
 #include "platform/gdiplus/gdiplus.h"

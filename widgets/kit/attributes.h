@@ -6,7 +6,7 @@
 // Colours go through CLuTools::ColorStrToRGB, integers through wtoi.
 #pragma once
 #include "host/document/luwidget.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "platform/base/cstring.h"
 
 namespace fettle::attr {

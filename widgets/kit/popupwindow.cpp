@@ -1,7 +1,7 @@
 #include "widgets/kit/popupwindow.h"
 
 #include "host/document/luwindow.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "platform/mfc/mfc.h"
 
 namespace fettle {

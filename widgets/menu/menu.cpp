@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"
 #include "script/events.h"

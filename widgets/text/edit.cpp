@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "host/document/luwindow.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"
@@ -63,7 +63,7 @@ int CLuEdit::preCreateControl() {
   if (width == 0) width = 100;
   if (height == 0) height = 20;
   using namespace fettle::attr;
-  SetEditFont(fettle::MakeWidgetFont(*this).release());
+  SetEditFont(fettle::MakeWidgetFont(*this));
   COLORREF c = 0;
   if (ColorIfPresent(*this, u"font-color", c)) SetForeColor(c);
   if (ColorIfPresent(*this, u"border-color", c)) SetBorderColor(c);
