@@ -82,8 +82,6 @@ class CLuButton : public fettle::WindowWidget<CHoverButtonEx> {
   void SetIDCancel();
   // Gives a changed font to the window, for the platform's own look.
   void ApplyFont();
-  // Whether defbutton made this the default button.
-  bool IsDefault() const { return pushType_ == BS_DEFPUSHBUTTON; }
 
   CString onclickName;
   bool showFocusRect = false;
