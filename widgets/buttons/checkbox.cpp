@@ -164,8 +164,10 @@ int CLuCheckBox::CalculateLayout() {
 int CLuCheckBox::LoadSkin(bool reload, bool skinned) {
   if (m_hWnd) ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
   boxImage.Destroy();
-  if (reload && fettle::attr::Present(*this, u"image") && !fettle::getSkinFolder().IsEmpty())
-    boxImage.Load(fettle::SkinFile(Get(u"image")).GetString());
+  if (reload && fettle::attr::Present(*this, u"image") && !fettle::getSkinFolder().IsEmpty()) {
+    const CString path = fettle::SkinFile(Get(u"image"));
+    if (!boxImage.Load(path.GetString())) fettle::WarnUnreadablePicture(*this, path);
+  }
   CLuWidget::LoadSkin(reload, skinned);
   if (m_hWnd) Invalidate();
   return 0;

@@ -123,7 +123,9 @@ int CLuStatic::LoadSkin(bool reload, bool) {
   picture.Destroy();
   if (reload && fettle::attr::Present(*this, u"background-image") && g_Setting) {
     const CString path = fettle::SkinFile(Get(u"background-image"));
-    if (picture.Load(path.GetString()) && sizeToImage) {
+    if (!picture.Load(path.GetString())) {
+      fettle::WarnUnreadablePicture(*this, path);
+    } else if (sizeToImage) {
       width = int(picture.GetWidth());
       height = int(picture.GetHeight());
     }
@@ -160,7 +162,7 @@ int CLuStatic::RefreshLanguage() {
 
 void CLuStatic::SetPictureFile(const CString& path) {
   picture.Destroy();
-  picture.Load(path.GetString());
+  if (!picture.Load(path.GetString())) fettle::WarnUnreadablePicture(*this, path);
   pictureFixed = 1;
   if (sizeToImage && picture.IsValid()) {
     width = int(picture.GetWidth());
@@ -228,6 +230,8 @@ void CLuStatic::OnPaint() {
     painted = true;
   }
   if (picture.IsValid()) {
+    // A picture drawn with its transparency shows the background under it.
+    if (sizeToImage && !painted) platform::paint::FillSolidRect(mem, R, backColor);
     if (sizeToImage) picture.Draw(mem, R);
     else picture.Stretch(mem, R);
     painted = true;
