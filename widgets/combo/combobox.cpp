@@ -115,10 +115,16 @@ int CLuCombobox::LoadSkin(bool reloadImages, bool) {
   if (reloadImages) {
     DestroyImages();
     if (fettle::attr::Present(*this, u"image")) {
-      SetButtonImage(fettle::SkinFile(Get(u"image")));
-      SetScrollImages(fettle::SkinFile(Get(u"scroll-up")), fettle::SkinFile(Get(u"scroll-down")),
-                      fettle::SkinFile(Get(u"scroll-track")), fettle::SkinFile(Get(u"scroll-background")));
-      SetFaceImage(fettle::SkinFile(Get(u"background-image")));
+      // Each picture named but unreadable is said once; the fallbacks draw instead.
+      auto warn = [this](const char16_t* attribute, bool loaded) {
+        if (!loaded && !Get(attribute).IsEmpty()) fettle::WarnUnreadablePicture(*this, fettle::SkinFile(Get(attribute)));
+      };
+      warn(u"image", SetButtonImage(fettle::SkinFile(Get(u"image"))));
+      const char16_t* scroll[4] = {u"scroll-up", u"scroll-down", u"scroll-track", u"scroll-background"};
+      SetScrollImages(fettle::SkinFile(Get(scroll[0])), fettle::SkinFile(Get(scroll[1])),
+                      fettle::SkinFile(Get(scroll[2])), fettle::SkinFile(Get(scroll[3])));
+      for (int i = 0; i < 4; ++i) warn(scroll[i], ScrollImage(i)->IsValid());
+      warn(u"background-image", SetFaceImage(fettle::SkinFile(Get(u"background-image"))));
     }
   }
   if (g_SkinCss) {

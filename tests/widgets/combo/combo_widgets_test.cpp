@@ -432,6 +432,18 @@ TEST_F(ComboWidgets, SkinPicturesAndPixels) {
   EXPECT_TRUE(c->HasButtonImage());
 }
 
+TEST_F(ComboWidgets, UnreadablePicturesFallBackAndAreSaid) {
+  CLuCombobox* c = Combo({{u"style", u"flat"}, {u"image", u"missing-button.png"}, {u"scroll-up", u"scroll-up.png"}});
+  testing::internal::CaptureStderr();
+  Build();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("missing-button.png"), std::string::npos) << said;
+  EXPECT_EQ(said.find("scroll-up.png"), std::string::npos) << "a readable picture is not reported";
+  EXPECT_EQ(said.find("scroll-down"), std::string::npos) << "a picture not named is not reported";
+  Repaint(c);
+  EXPECT_EQ(c->ButtonRect().Width(), GetSystemMetrics(SM_CXVSCROLL));
+}
+
 TEST_F(ComboWidgets, ScriptMadeComboBoxWithoutWindow) {
   Eval("var made = new JSCombobox(); made.AddString('a'); made.AddString(0, 'b'); made.SetData(0, 'x');"
        "made.SetCurSel(1); made.DeleteString(0);");
