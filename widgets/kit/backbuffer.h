@@ -35,4 +35,28 @@ class BackBuffer {
   HGDIOBJ old_;
 };
 
+// A container's finished client picture, kept after its paint so that
+// transparent children copy their background from it (getBackDC): made
+// anew at each paint, freed with the container.
+class BackPicture {
+ public:
+  BackPicture() = default;
+  BackPicture(const BackPicture&) = delete;
+  BackPicture& operator=(const BackPicture&) = delete;
+  ~BackPicture() { Release(); }
+
+  // Drops the old picture and starts a new one of the given size; the DC,
+  // or null when it cannot be made.
+  HDC Begin(HDC compatible, int width, int height);
+  void Release();
+  // The picture as the container's getBackDC gives it; null before a paint.
+  CDC* get() { return dc_.GetSafeHdc() ? &dc_ : nullptr; }
+  HDC dc() const { return dc_.GetSafeHdc(); }
+
+ private:
+  CDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
 }  // namespace fettle

@@ -99,4 +99,25 @@ void BackBuffer::CopyParentOrFill(const CLuWidget& w, const RECT& area, COLORREF
 
 void BackBuffer::Present(int width, int height) { BitBlt(target_, 0, 0, width, height, mem_, 0, 0, SRCCOPY); }
 
+// ---- BackPicture --------------------------------------------------------------------------------
+
+HDC BackPicture::Begin(HDC compatible, int width, int height) {
+  Release();
+  HDC screen = ::GetDC(nullptr);
+  dc_.Attach(::CreateCompatibleDC(screen));
+  ::ReleaseDC(nullptr, screen);
+  if (!dc_.GetSafeHdc()) return nullptr;
+  bitmap_ = ::CreateCompatibleBitmap(compatible, width > 0 ? width : 1, height > 0 ? height : 1);
+  old_ = bitmap_ ? ::SelectObject(dc_.GetSafeHdc(), bitmap_) : nullptr;
+  return dc_.GetSafeHdc();
+}
+
+void BackPicture::Release() {
+  if (dc_.GetSafeHdc() && old_) ::SelectObject(dc_.GetSafeHdc(), old_);
+  old_ = nullptr;
+  if (dc_.GetSafeHdc()) dc_.DeleteDC();
+  if (bitmap_) ::DeleteObject(bitmap_);
+  bitmap_ = nullptr;
+}
+
 }  // namespace fettle
