@@ -43,6 +43,7 @@ class CLuCheckBox : public fettle::WindowWidget<CColorCheck>, public fettle::Che
   ~CLuCheckBox() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int CalculateLayout() override;
@@ -75,6 +76,8 @@ class CLuCheckBox : public fettle::WindowWidget<CColorCheck>, public fettle::Che
   SIZE LabelExtent();
   void OnLButtonDown(UINT flags, CPoint p);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  LRESULT OnGetCheck(WPARAM, LPARAM);
+  LRESULT OnSetCheck(WPARAM state, LPARAM);
 };
 
 // The message a radio sends its parent window when clicked (wParam: its controlId).
