@@ -37,6 +37,16 @@ const platform::mfc::MessageMap& CLuPanel::GetThisMessageMap() {
 
 // ---- host contract -------------------------------------------------------------------------------
 
+const char16_t* const* CLuPanel::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"background-color", u"transparent", u"border", u"roundx", u"roundy", u"style", u"fillmode",
+      u"tile-x", u"tile-y", u"ondoubleclick", u"shadow-show", u"shadow-value", u"layout-child-When-Size",
+      u"title-color", u"client-color", u"title-align", u"title-height", u"ondropfile", u"image",
+      u"image-shadow", u"onrightclick", u"onlbuttondown", u"onlbuttonup", u"onmessage", nullptr,
+  };
+  return names;
+}
+
 int CLuPanel::preCreateControl() {
   using namespace fettle::attr;
   CLuWidget::preCreateControl();
@@ -137,7 +147,8 @@ int CLuPanel::LoadSkin(bool reload, bool skinned) {
   if (reload) {
     if (fettle::attr::Present(*this, u"image")) backImage.Load(fettle::SkinFile(Get(u"image")).GetString());
     if (fettle::attr::Present(*this, u"image-shadow")) {
-      shadowImage = std::make_unique<Gdiplus::Bitmap>(fettle::SkinFile(Get(u"image-shadow")).GetString());
+      shadowPath_ = fettle::SkinFile(Get(u"image-shadow"));
+      shadowImage = std::make_unique<Gdiplus::Bitmap>(shadowPath_.GetString());
       if (shadowImage->GetLastStatus() != Gdiplus::Ok || shadowImage->GetWidth() == 0 ||
           shadowImage->GetHeight() == 0)
         shadowImage.reset();
@@ -188,10 +199,10 @@ void CLuPanel::PaintPicture(HDC dc, const RECT& client) {
   RECT r = client;
   // The band a border leaves is the parent's picture too, never stale pixels.
   if (border) {
-    fettle::BackBuffer::CopyParentInto(dc, *this, client, bodyColor, transparent);
+    fettle::PaintBackground(dc, *this, client, bodyColor, transparent);
     ::InflateRect(&r, -2, -2);
   }
-  fettle::BackBuffer::CopyParentInto(dc, *this, r, bodyColor, transparent);
+  fettle::PaintBackground(dc, *this, r, bodyColor, transparent);
   if (backImage.IsValid()) {
     if (fillMode == 1) {
       HBITMAP bmp = backImage.MakeBitmap(dc);
@@ -207,10 +218,10 @@ void CLuPanel::PaintPicture(HDC dc, const RECT& client) {
 }
 
 void CLuPanel::PaintShadow(HDC dc, const RECT& client) {
-  fettle::BackBuffer::CopyParentInto(dc, *this, client, bodyColor, transparent);
+  fettle::PaintBackground(dc, *this, client, bodyColor, transparent);
   const int s = shadowSize, w = client.right, h = client.bottom;
   if (shadowImage) {
-    CLuTools::DrawPictureByGDIPlus(dc, *shadowImage, RECT{s / 3, s / 3, w, h}, 20, 20, 20, 20);
+    CLuTools::DrawPictureByGDIPlus(dc, shadowPath_, RECT{s / 3, s / 3, w, h}, 20, 20, 20, 20);
   } else {
     HRGN shape = ::CreateRoundRectRgn(s / 3, s / 3, w, h, roundX, roundY);
     Gdiplus::Graphics g(dc);
@@ -286,7 +297,7 @@ BOOL CLuPanel::OnCommand(WPARAM wp, LPARAM lp) {
   const UINT id = LOWORD(wp);
   if (id >= kFirstItemId && id <= kLastItemId && lp == 0) {
     CLuWindow* page = parent ? getContainWindow() : nullptr;
-    CLuWidget* node = page ? page->GetNode(id) : nullptr;
+    CLuWidget* node = page ? page->GetXul()->GetNode(id) : nullptr;
     if (node) fettle::FireEventWithThis(node, node->scriptObject, u"onclick", u"i", int(id));
     return TRUE;
   }

@@ -26,6 +26,7 @@ class CLuPanel : public fettle::WindowWidget<CXPGroupBox> {
   int RefreshLanguage() override;
   int CreateScriptObject() override;
   CDC* getBackDC() override { return back_.get(); }
+  const char16_t* const* AttributesRead() const override;
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -73,6 +74,7 @@ class CLuPanel : public fettle::WindowWidget<CXPGroupBox> {
   void OnLButtonDblClk(UINT flags, CPoint p);
 
   fettle::BackPicture back_;
+  CString shadowPath_;
   // The caption offset each child's top holds now, so that laying out
   // again never moves a child further down.
   std::map<CLuWidget*, int> childOffset_;

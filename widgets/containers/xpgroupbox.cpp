@@ -52,9 +52,10 @@ CXPGroupBox& CXPGroupBox::SetCaptionAlign(int align) {
   return *this;
 }
 
+// Children too: transparent ones copy their background from the new picture.
 void CXPGroupBox::RedrawWithParent() {
   if (!m_hWnd) return;
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   HWND parent = ::GetParent(m_hWnd);
   if (!parent) return;
   RECT r;

@@ -9,6 +9,11 @@ namespace fettle {
 
 // The parent's background picture, or null when it offers none.
 HDC ParentBackDC(const CLuWidget& w);
+// Copies `area` of the parent's picture under the widget into `dc`; false
+// (nothing drawn) when the parent offers none.
+bool CopyParentBackground(HDC dc, const CLuWidget& w, const RECT& area);
+// The parent's picture when `useParent` and there is one, else `fill`.
+void PaintBackground(HDC dc, const CLuWidget& w, const RECT& area, COLORREF fill, bool useParent = true);
 
 class BackBuffer {
  public:

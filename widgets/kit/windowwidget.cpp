@@ -94,12 +94,19 @@ BackBuffer::~BackBuffer() {
   DeleteDC(mem_);
 }
 
-bool BackBuffer::CopyParent(const CLuWidget& w, const RECT& area) {
+bool CopyParentBackground(HDC dc, const CLuWidget& w, const RECT& area) {
   HDC back = ParentBackDC(w);
   if (!back) return false;
-  BitBlt(mem_, area.left, area.top, area.right - area.left, area.bottom - area.top, back, w.left, w.top, SRCCOPY);
+  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, back, w.left + area.left,
+         w.top + area.top, SRCCOPY);
   return true;
 }
+
+void PaintBackground(HDC dc, const CLuWidget& w, const RECT& area, COLORREF fill, bool useParent) {
+  if (!useParent || !CopyParentBackground(dc, w, area)) platform::paint::FillSolidRect(dc, area, fill);
+}
+
+bool BackBuffer::CopyParent(const CLuWidget& w, const RECT& area) { return CopyParentBackground(mem_, w, area); }
 
 void BackBuffer::CopyParentOrFill(const CLuWidget& w, const RECT& area, COLORREF fill) {
   if (!CopyParent(w, area)) platform::paint::FillSolidRect(mem_, area, fill);
