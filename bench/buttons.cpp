@@ -1,7 +1,9 @@
 // Pages of skinned buttons, loaded through the plug-in on the headless
 // screen: load plus first paint of 1,000 and 10,000 buttons (the ratio says
 // whether loading stays linear), and the repaint of one button that the
-// pointer enters and leaves, on a page of 1 and of 1,000 buttons.
+// pointer enters and leaves, on a page of 1 and of 1,000 buttons. GTK 3 is
+// the peer: the same buttons (label, tooltip, size, place) as GtkButtons in
+// a GtkFixed on an offscreen window, shown and drawn once.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <stdlib.h>
@@ -19,6 +21,9 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/mfc/mfc.h"
 #include "platform/window/window.h"
+// GTK after our headers: glib defines TRUE and FALSE as macros.
+#include <gtk/gtk.h>
+#include "sidebyside.h"
 
 namespace {
 
@@ -117,11 +122,54 @@ void BM_HoverRepaintOneButton(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverRepaintOneButton)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+bool g_gtk = false;
+
+void BM_GtkLoadAndFirstPaint(benchmark::State& state) {
+  if (!g_gtk) {
+    state.SkipWithError("GTK peer: no display (run under xvfb-run)");
+    return;
+  }
+  const int buttons = int(state.range(0));
+  const int rows = (buttons + kColumns - 1) / kColumns;
+  const int w = std::min(buttons, kColumns) * kButtonW, h = rows * kButtonH;
+  for (auto _ : state) {
+    GtkWidget* win = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(win), w, h);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed, w, h);
+    gtk_container_add(GTK_CONTAINER(win), fixed);
+    for (int i = 0; i < buttons; ++i) {
+      const std::string label = std::to_string(i), tip = "Button " + label;
+      GtkWidget* b = gtk_button_new_with_label(label.c_str());
+      gtk_widget_set_size_request(b, kButtonW, kButtonH);
+      gtk_widget_set_tooltip_text(b, tip.c_str());
+      gtk_fixed_put(GTK_FIXED(fixed), b, (i % kColumns) * kButtonW, (i / kColumns) * kButtonH);
+    }
+    gtk_widget_show_all(win);
+    while (gtk_events_pending()) gtk_main_iteration();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(win, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    state.PauseTiming();
+    cairo_surface_destroy(surface);
+    gtk_widget_destroy(win);
+    while (gtk_events_pending()) gtk_main_iteration();
+    state.ResumeTiming();
+  }
+  state.counters["buttons"] = double(buttons);
+}
+BENCHMARK(BM_GtkLoadAndFirstPaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  g_gtk = gtk_init_check(nullptr, nullptr);
   // Room for the 4,000 x 2,000 page of 10,000 buttons.
   platform::backend::InstallHeadless({4200, 2400});
   if (!CJavaScript::Create()) {
@@ -146,7 +194,20 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       g_plugin = plugin.get();
-      benchmark::RunSpecifiedBenchmarks();
+      const std::string load = "BM_LoadAndFirstPaint/", gtk = "BM_GtkLoadAndFirstPaint/",
+                        tail = "/process_time/real_time";
+      bench::SideBySide reporter({
+          {"load + first paint, 1,000 buttons (GTK)", load + "1000" + tail, gtk + "1000" + tail, ""},
+          {"load + first paint, 10,000 buttons (GTK)", load + "10000" + tail, gtk + "10000" + tail, ""},
+          {"hover repaint, 1 button of 1,000 (peer: alone)", "BM_HoverRepaintOneButton/1000",
+           "BM_HoverRepaintOneButton/1", ""},
+      });
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      const double l1 = reporter.Seconds(load + "1000" + tail), l10 = reporter.Seconds(load + "10000" + tail);
+      const double g1 = reporter.Seconds(gtk + "1000" + tail), g10 = reporter.Seconds(gtk + "10000" + tail);
+      if (l1 > 0 && l10 > 0) std::printf("load 10,000 / 1,000 buttons: ours %.2f", l10 / l1);
+      if (l1 > 0 && l10 > 0 && g1 > 0 && g10 > 0) std::printf(", GTK %.2f", g10 / g1);
+      if (l1 > 0 && l10 > 0) std::printf("\n");
       g_plugin = nullptr;
     }
     plugin.reset();
