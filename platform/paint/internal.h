@@ -83,6 +83,7 @@ class FontObj : public HandleObject {
   bool measured = false;
   int ascent = 0, descent = 0, aveWidth = 0, maxWidth = 0, internalLeading = 0;
   std::u16string family;  // the family fontconfig chose
+  int cacheId = 0;         // same for fonts that shape text alike (text caches' key)
   ~FontObj() override;
 };
 
