@@ -26,7 +26,10 @@ class SideBySide : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
-      seconds_[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+      // The best of repeated runs: a shared machine only ever adds time.
+      const double s = r.real_accumulated_time / double(r.iterations);
+      auto [it, fresh] = seconds_.emplace(r.benchmark_name(), s);
+      if (!fresh && s < it->second) it->second = s;
     }
   }
 

@@ -360,17 +360,18 @@ void BlendMask(Canvas& cv, cairo_surface_t* mask, long long mx, long long my, lo
     for (int ty = y0; ty < y1; ++ty) {
       std::uint32_t* row = cv.row(ty);
       const unsigned char* mrow = m + std::ptrdiff_t(ty - my) * mstride - mx;
+      if (mono) {
+        for (int tx = x0; tx < x1; ++tx)
+          if (mrow[tx] >= 128) row[tx] = MonoPixel(color);
+        continue;
+      }
+      // A select rather than a branch: coverage follows the glyphs' edges.
       for (int tx = x0; tx < x1; ++tx) {
-        std::uint32_t al = mrow[tx];
-        if (!al) continue;
-        if (mono) {
-          if (al >= 128) row[tx] = MonoPixel(color);
-          continue;
-        }
-        std::uint32_t d = row[tx];
+        std::uint32_t al = mrow[tx], d = row[tx];
         auto mix = [al](std::uint32_t s, std::uint32_t dd) { return (s * al + dd * (255 - al) + 127) / 255; };
-        row[tx] = 0xFF000000u | (mix(cr_, (d >> 16) & 0xFF) << 16) | (mix(cg, (d >> 8) & 0xFF) << 8) |
-                  mix(cb, d & 0xFF);
+        std::uint32_t v = 0xFF000000u | (mix(cr_, (d >> 16) & 0xFF) << 16) | (mix(cg, (d >> 8) & 0xFF) << 8) |
+                          mix(cb, d & 0xFF);
+        row[tx] = al ? v : d;
       }
     }
   });
