@@ -153,6 +153,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   RECT oldClient = r->client;
   OffsetRect(&oldClient, old.left, old.top);
   r->rect = now;
+  if (sized || moved) ChildGeometryChanged(r);
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
     NCCALCSIZE_PARAMS p{};
     p.rgrc[0] = now;

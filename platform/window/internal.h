@@ -40,6 +40,20 @@ struct Prop {
   HANDLE data = nullptr;
 };
 
+// Where a window's children lie: a grid of cells over their rectangles, each
+// listing the children (by z position) that touch it, so clipping and
+// invalidation visit only the children an area reaches. Built on first use
+// after the children, their order or their rectangles change.
+struct ChildIndex {
+  unsigned order = ~0u, geometry = ~0u;  // the versions it was built for
+  int x0 = 0, y0 = 0, cell = 1, cols = 0, rows = 0;
+  std::vector<std::uint32_t> start;      // cell c lists items[start[c] .. start[c + 1])
+  std::vector<std::uint32_t> items;
+  std::vector<std::uint32_t> wide;       // children covering too many cells to list
+  std::vector<unsigned> seen;            // per child: the query that last found it
+  unsigned query = 0;
+};
+
 struct Record : HandleObject {
   HWND hwnd = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -52,6 +66,10 @@ struct Record : HandleObject {
   // visit every sibling. A child leaves both lists before its handle dies.
   std::vector<Record*> childRecords;
   unsigned childrenVersion = 0;     // changes whenever `children` does
+  unsigned childGeometry = 0;       // changes whenever a child's rectangle does
+  ChildIndex childIndex;            // see ChildIndex; used for many children
+  std::size_t zIndex = 0;           // place among the siblings, as of the parent's index
+  bool zLinked = false;             // in its parent's (or the top-level) z-order list
 
   DWORD style = 0;
   DWORD exstyle = 0;
@@ -98,6 +116,9 @@ struct Record : HandleObject {
 // handles. Safe from any thread as a check, but the record itself may only
 // be used on its owning thread.
 Record* Find(HWND hwnd);
+
+// A child's rectangle changed: its parent's index of children is stale.
+void ChildGeometryChanged(Record* child);
 
 // The thread that owns `hwnd`, or a default id when it is not a window.
 std::thread::id ThreadOf(HWND hwnd);

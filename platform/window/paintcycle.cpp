@@ -5,6 +5,8 @@
 // one ARGB32 surface for the whole window, and a DC for any window of it is
 // a surface DC on that surface, clipped to what the window may touch.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <map>
 
 #include "platform/backend/backend.h"
@@ -86,37 +88,163 @@ cairo_region_t* ShapeAt(Record* k, POINT at) {
   return g;
 }
 
-// Subtracts from g the shapes of the visible windows in [first, last) of a
-// child list, each placed at `base` plus its own position. Plain rectangles
-// that miss g are skipped and the rest go in one region, so a parent with
-// thousands of children costs one subtraction, not one per child.
-void SubtractWindows(cairo_region_t* g, const std::vector<Record*>& list, std::size_t last, POINT base) {
+// Parents with fewer children than this are walked child by child.
+constexpr std::size_t kIndexFrom = 48;
+// A child covering more cells than this is kept on the index's wide list.
+constexpr long long kMaxCellsPerChild = 16;
+
+void BuildIndex(Record* p) {
+  ChildIndex& x = p->childIndex;
+  const auto& kids = p->childRecords;
+  const std::size_t n = kids.size();
+  long long l = LLONG_MAX, t = LLONG_MAX, r = LLONG_MIN, b = LLONG_MIN, area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    kids[i]->zIndex = i;
+    const RECT& rc = kids[i]->rect;
+    if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
+    l = std::min<long long>(l, rc.left); t = std::min<long long>(t, rc.top);
+    r = std::max<long long>(r, rc.right); b = std::max<long long>(b, rc.bottom);
+    area += std::min<long long>((long long)(rc.right - rc.left) * (rc.bottom - rc.top), 1LL << 40);
+  }
+  x.order = p->childrenVersion;
+  x.geometry = p->childGeometry;
+  x.wide.clear();
+  x.items.clear();
+  x.seen.assign(n, 0);
+  x.query = 0;
+  if (l >= r || t >= b) {
+    x.cols = x.rows = 0;
+    x.start.assign(1, 0);
+    return;
+  }
+  // Cells about the size of an average child, at most a few per child.
+  long long avg = std::max<long long>(1, area / (long long)n);
+  long long cell = std::max<long long>(8, (long long)std::sqrt(double(avg)));
+  while (((r - l) / cell + 1) * ((b - t) / cell + 1) > (long long)(4 * n + 64)) cell *= 2;
+  x.x0 = int(l);
+  x.y0 = int(t);
+  x.cell = int(std::min<long long>(cell, 1 << 30));
+  x.cols = int((r - l + cell - 1) / cell);
+  x.rows = int((b - t + cell - 1) / cell);
+  const std::size_t cells = std::size_t(x.cols) * std::size_t(x.rows);
+  x.start.assign(cells + 1, 0);
+  // Count per cell, then place each child in the cells it touches.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::uint32_t> next;
+    if (pass == 1) {
+      for (std::size_t c = 1; c <= cells; ++c) x.start[c] += x.start[c - 1];
+      x.items.resize(x.start[cells]);
+      next.assign(x.start.begin(), x.start.end() - 1);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const RECT& rc = kids[i]->rect;
+      if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
+      int c0 = int(((long long)rc.left - x.x0) / x.cell), c1 = int(((long long)rc.right - 1 - x.x0) / x.cell);
+      int r0 = int(((long long)rc.top - x.y0) / x.cell), r1 = int(((long long)rc.bottom - 1 - x.y0) / x.cell);
+      if ((long long)(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerChild) {
+        if (pass == 0) x.wide.push_back(std::uint32_t(i));
+        continue;
+      }
+      for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
+          std::size_t c = std::size_t(row) * std::size_t(x.cols) + std::size_t(col);
+          if (pass == 0) ++x.start[c + 1];
+          else x.items[next[c]++] = std::uint32_t(i);
+        }
+    }
+  }
+}
+
+void EnsureIndex(Record* p) {
+  ChildIndex& x = p->childIndex;
+  if (x.order != p->childrenVersion || x.geometry != p->childGeometry || x.seen.size() != p->childRecords.size())
+    BuildIndex(p);
+}
+
+bool UsesIndex(const Record* p) { return p->childRecords.size() >= kIndexFrom; }
+
+// The z positions (ascending) of p's children whose rectangles may meet the
+// box [l, r) x [t, b) in p's client coordinates, all below `limit`.
+void ChildrenNear(Record* p, long long l, long long t, long long r, long long b, std::size_t limit,
+                  std::vector<std::uint32_t>& out) {
+  out.clear();
+  EnsureIndex(p);
+  ChildIndex& x = p->childIndex;
+  if (++x.query == 0) {
+    std::fill(x.seen.begin(), x.seen.end(), 0u);
+    x.query = 1;
+  }
+  auto take = [&](std::uint32_t i) {
+    if (i >= limit || x.seen[i] == x.query) return;
+    x.seen[i] = x.query;
+    out.push_back(i);
+  };
+  for (std::uint32_t i : x.wide) take(i);
+  if (x.cols > 0 && l < r && t < b) {
+    long long c0 = std::max<long long>(0, (l - x.x0) / x.cell), c1 = std::min<long long>(x.cols - 1, (r - 1 - x.x0) / x.cell);
+    long long r0 = std::max<long long>(0, (t - x.y0) / x.cell), r1 = std::min<long long>(x.rows - 1, (b - 1 - x.y0) / x.cell);
+    if (r - 1 >= x.x0 && b - 1 >= x.y0)
+      for (long long row = r0; row <= r1; ++row)
+        for (long long col = c0; col <= c1; ++col) {
+          std::size_t c = std::size_t(row) * std::size_t(x.cols) + std::size_t(col);
+          for (std::uint32_t k = x.start[c]; k < x.start[c + 1]; ++k) take(x.items[k]);
+        }
+  }
+  std::sort(out.begin(), out.end());
+}
+
+// Subtracts from g the shapes of the visible windows in [0, last) of p's
+// children (z order, top first), each placed at `base` plus its own
+// position. Plain rectangles that miss g are skipped and the rest go in one
+// region, so a parent with thousands of children costs one subtraction, and
+// with the index only the children near g are looked at.
+void SubtractWindows(cairo_region_t* g, Record* p, std::size_t last, POINT base) {
   if (cairo_region_is_empty(g)) return;
+  const std::vector<Record*>& list = p->childRecords;
   cairo_rectangle_int_t ext;
   cairo_region_get_extents(g, &ext);
   std::vector<cairo_rectangle_int_t> rects;
-  for (std::size_t i = 0; i < last && i < list.size(); ++i) {
-    Record* k = list[i];
-    if (!(k->style & WS_VISIBLE)) continue;
+  auto visit = [&](Record* k) {
+    if (!(k->style & WS_VISIBLE)) return;
     // A window region lies within the window's rectangle, so a rectangle
     // that misses g settles it; that test comes first as the cheapest.
     POINT at{base.x + k->rect.left, base.y + k->rect.top};
     cairo_rectangle_int_t rc{at.x, at.y, k->rect.right - k->rect.left, k->rect.bottom - k->rect.top};
     if (rc.width <= 0 || rc.height <= 0 || rc.x >= ext.x + ext.width || rc.y >= ext.y + ext.height ||
         rc.x + rc.width <= ext.x || rc.y + rc.height <= ext.y || k->destroyed)
-      continue;
+      return;
     if (k->windowRgn) {
       cairo_region_t* shape = ShapeAt(k, at);
       cairo_region_subtract(g, shape);
       cairo_region_destroy(shape);
-      continue;
+      return;
     }
     rects.push_back(rc);
+  };
+  last = std::min(last, list.size());
+  if (UsesIndex(p)) {
+    std::vector<std::uint32_t> near;
+    ChildrenNear(p, (long long)ext.x - base.x, (long long)ext.y - base.y, (long long)ext.x + ext.width - base.x,
+                 (long long)ext.y + ext.height - base.y, last, near);
+    for (std::uint32_t i : near) visit(list[i]);
+  } else {
+    for (std::size_t i = 0; i < last; ++i) visit(list[i]);
   }
   if (rects.empty()) return;
   cairo_region_t* all = cairo_region_create_rectangles(rects.data(), int(rects.size()));
   cairo_region_subtract(g, all);
   cairo_region_destroy(all);
+}
+
+// c's place among p's children.
+std::size_t ZIndexOf(Record* p, Record* c) {
+  if (UsesIndex(p)) {
+    EnsureIndex(p);  // and so zIndex
+    if (c->zIndex < p->childRecords.size() && p->childRecords[c->zIndex] == c) return c->zIndex;
+  }
+  std::size_t above = 0;
+  while (above < p->children.size() && p->children[above] != c->hwnd) ++above;
+  return above;
 }
 
 enum class Kids { Default, All, None };
@@ -160,16 +288,25 @@ void Invalidate(Record* r, const cairo_region_t* area, bool erase, bool frame, K
   cairo_rectangle_int_t ext;
   cairo_region_get_extents(inClient, &ext);
   // Nothing here calls into a window, so the child list stays as it is.
-  for (Record* k : r->childRecords) {
+  auto visit = [&](Record* k) {
     // A child wholly outside the area has nothing to add.
     const int kx = r->client.left + k->rect.left, ky = r->client.top + k->rect.top;
     if (kx >= ext.x + ext.width || ky >= ext.y + ext.height || kx + (k->rect.right - k->rect.left) <= ext.x ||
         ky + (k->rect.bottom - k->rect.top) <= ext.y || k->destroyed)
-      continue;
+      return;
     cairo_region_t* sub = cairo_region_copy(inClient);
     cairo_region_translate(sub, -(r->client.left + k->rect.left), -(r->client.top + k->rect.top));
     if (!cairo_region_is_empty(sub)) Invalidate(k, sub, erase, true, mode);
     cairo_region_destroy(sub);
+  };
+  if (UsesIndex(r)) {
+    std::vector<std::uint32_t> near;
+    ChildrenNear(r, (long long)ext.x - r->client.left, (long long)ext.y - r->client.top,
+                 (long long)ext.x + ext.width - r->client.left, (long long)ext.y + ext.height - r->client.top,
+                 r->childRecords.size(), near);
+    for (std::uint32_t i : near) visit(r->childRecords[i]);
+  } else {
+    for (Record* k : r->childRecords) visit(k);
   }
   cairo_region_destroy(inClient);
 }
@@ -265,6 +402,11 @@ void RedrawLocal(HWND hwnd, const cairo_region_t* clientArea, UINT flags);
 
 }  // namespace
 
+void ChildGeometryChanged(Record* child) {
+  if (!child->parent) return;
+  if (Record* p = Handles::Get<Record>(child->parent, HandleKind::Window)) ++p->childGeometry;
+}
+
 cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool clipSiblings) {
   POINT o = WindowOriginOnTop(r->hwnd);
   cairo_region_t* g = RectRegion(whole ? WholeRect(r) : r->client);
@@ -297,14 +439,12 @@ cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool cli
     bool sib = (c == r) ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0;
     if (sib) {
       // Only the siblings above: the list runs from the top down to c.
-      std::size_t above = 0;
-      while (above < p->children.size() && p->children[above] != c->hwnd) ++above;
-      SubtractWindows(g, p->childRecords, above, POINT{po.x + p->client.left, po.y + p->client.top});
+      SubtractWindows(g, p, ZIndexOf(p, c), POINT{po.x + p->client.left, po.y + p->client.top});
     }
     c = p;
     co = po;
   }
-  if (clipChildren) SubtractWindows(g, r->childRecords, r->childRecords.size(), POINT{o.x + r->client.left, o.y + r->client.top});
+  if (clipChildren) SubtractWindows(g, r, r->childRecords.size(), POINT{o.x + r->client.left, o.y + r->client.top});
   return g;
 }
 

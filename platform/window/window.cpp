@@ -153,6 +153,7 @@ void UnlinkZOrder(Record* r) {
     auto& v = G().topLevels;
     v.erase(std::remove(v.begin(), v.end(), r->hwnd), v.end());
   }
+  r->zLinked = false;
 }
 
 void LinkZOrder(Record* r, HWND insertAfter) {
@@ -164,7 +165,8 @@ void LinkZOrder(Record* r, HWND insertAfter) {
     if (!p) return;
     list = &p->children;
   }
-  for (std::size_t i = list->size(); i-- > 0;) {
+  // A new window is in no list yet: no walk through its siblings.
+  for (std::size_t i = r->zLinked ? list->size() : 0; i-- > 0;) {
     if ((*list)[i] != r->hwnd) continue;
     list->erase(list->begin() + std::ptrdiff_t(i));
     if (p) p->childRecords.erase(p->childRecords.begin() + std::ptrdiff_t(i));
@@ -199,6 +201,7 @@ void LinkZOrder(Record* r, HWND insertAfter) {
     p->childRecords.insert(p->childRecords.begin() + std::ptrdiff_t(at), r);
     ++p->childrenVersion;
   }
+  r->zLinked = true;
 }
 
 LRESULT CallProc(Record* r, UINT msg, WPARAM wp, LPARAM lp) {
@@ -480,6 +483,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   width = std::max(0, width);
   height = std::max(0, height);
   r->rect = RECT{x, y, x + width, y + height};
+  ChildGeometryChanged(r);
   r->client = RECT{0, 0, width, height};
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, LONG(style), windowName,
