@@ -40,17 +40,18 @@ struct Prop {
   HANDLE data = nullptr;
 };
 
+struct Record;
+
 // Where a window's children lie: a grid of cells over their rectangles, each
-// listing the children (by z position) that touch it, so clipping and
-// invalidation visit only the children an area reaches. Built on first use
-// after the children, their order or their rectangles change.
+// listing the children that touch it, so clipping and invalidation visit only
+// the children an area reaches. Built when a window with many children is
+// first asked, then kept up to date child by child (paintcycle.cpp).
 struct ChildIndex {
-  unsigned order = ~0u, geometry = ~0u;  // the versions it was built for
+  bool built = false;
   int x0 = 0, y0 = 0, cell = 1, cols = 0, rows = 0;
-  std::vector<std::uint32_t> start;      // cell c lists items[start[c] .. start[c + 1])
-  std::vector<std::uint32_t> items;
-  std::vector<std::uint32_t> wide;       // children covering too many cells to list
-  std::vector<unsigned> seen;            // per child: the query that last found it
+  std::size_t builtFor = 0;                // children when built
+  std::vector<std::vector<Record*>> cells;
+  std::vector<Record*> wide;               // children covering too many cells to list
   unsigned query = 0;
 };
 
@@ -66,10 +67,14 @@ struct Record : HandleObject {
   // visit every sibling. A child leaves both lists before its handle dies.
   std::vector<Record*> childRecords;
   unsigned childrenVersion = 0;     // changes whenever `children` does
-  unsigned childGeometry = 0;       // changes whenever a child's rectangle does
   ChildIndex childIndex;            // see ChildIndex; used for many children
-  std::size_t zIndex = 0;           // place among the siblings, as of the parent's index
   bool zLinked = false;             // in its parent's (or the top-level) z-order list
+  // As a child: the order among its siblings (lower is nearer the top), and
+  // its place in the parent's index.
+  long long zKey = 0;
+  int cellC0 = 0, cellC1 = -1, cellR0 = 0, cellR1 = -1;
+  bool inIndex = false, wideInIndex = false;
+  unsigned seenQuery = 0;
 
   DWORD style = 0;
   DWORD exstyle = 0;
@@ -117,7 +122,11 @@ struct Record : HandleObject {
 // be used on its owning thread.
 Record* Find(HWND hwnd);
 
-// A child's rectangle changed: its parent's index of children is stale.
+// Keep the parent's index of its children (and the child's order key) up to
+// date: after a child joins the z-order list of `parent` (at `at`), before
+// it leaves it, and after its rectangle changes.
+void IndexChildLinked(Record* parent, Record* child, std::size_t at);
+void IndexChildUnlinked(Record* parent, Record* child);
 void ChildGeometryChanged(Record* child);
 
 // The thread that owns `hwnd`, or a default id when it is not a window.

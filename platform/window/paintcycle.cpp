@@ -92,113 +92,129 @@ cairo_region_t* ShapeAt(Record* k, POINT at) {
 constexpr std::size_t kIndexFrom = 48;
 // A child covering more cells than this is kept on the index's wide list.
 constexpr long long kMaxCellsPerChild = 16;
+// Gaps between sibling order keys, so an insertion rarely renumbers.
+constexpr long long kKeyStep = 1LL << 20;
+
+void CellRange(const ChildIndex& x, const RECT& rc, int& c0, int& c1, int& r0, int& r1) {
+  auto clampTo = [](long long v, int n) { return int(std::clamp<long long>(v, 0, n - 1)); };
+  auto cellOf = [&](long long v, int origin) {
+    long long d = v - origin;
+    return d >= 0 ? d / x.cell : -1;  // everything left of or above the grid goes in its first cells
+  };
+  c0 = clampTo(cellOf(rc.left, x.x0), x.cols);
+  c1 = clampTo(cellOf((long long)rc.right - 1, x.x0), x.cols);
+  r0 = clampTo(cellOf(rc.top, x.y0), x.rows);
+  r1 = clampTo(cellOf((long long)rc.bottom - 1, x.y0), x.rows);
+}
+
+void IndexAdd(ChildIndex& x, Record* k) {
+  const RECT& rc = k->rect;
+  k->inIndex = true;
+  k->wideInIndex = false;
+  k->cellC1 = k->cellR1 = -1;
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;  // touches nothing
+  int c0, c1, r0, r1;
+  CellRange(x, rc, c0, c1, r0, r1);
+  if ((long long)(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerChild) {
+    k->wideInIndex = true;
+    x.wide.push_back(k);
+    return;
+  }
+  k->cellC0 = c0; k->cellC1 = c1; k->cellR0 = r0; k->cellR1 = r1;
+  for (int row = r0; row <= r1; ++row)
+    for (int col = c0; col <= c1; ++col) x.cells[std::size_t(row) * std::size_t(x.cols) + std::size_t(col)].push_back(k);
+}
+
+void IndexRemove(ChildIndex& x, Record* k) {
+  if (!k->inIndex) return;
+  k->inIndex = false;
+  auto drop = [k](std::vector<Record*>& v) {
+    auto it = std::find(v.begin(), v.end(), k);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+  };
+  if (k->wideInIndex) {
+    drop(x.wide);
+    return;
+  }
+  for (int row = k->cellR0; row <= k->cellR1; ++row)
+    for (int col = k->cellC0; col <= k->cellC1; ++col)
+      drop(x.cells[std::size_t(row) * std::size_t(x.cols) + std::size_t(col)]);
+}
 
 void BuildIndex(Record* p) {
   ChildIndex& x = p->childIndex;
   const auto& kids = p->childRecords;
   const std::size_t n = kids.size();
   long long l = LLONG_MAX, t = LLONG_MAX, r = LLONG_MIN, b = LLONG_MIN, area = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    kids[i]->zIndex = i;
-    const RECT& rc = kids[i]->rect;
+  for (Record* k : kids) {
+    const RECT& rc = k->rect;
     if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
     l = std::min<long long>(l, rc.left); t = std::min<long long>(t, rc.top);
     r = std::max<long long>(r, rc.right); b = std::max<long long>(b, rc.bottom);
     area += std::min<long long>((long long)(rc.right - rc.left) * (rc.bottom - rc.top), 1LL << 40);
   }
-  x.order = p->childrenVersion;
-  x.geometry = p->childGeometry;
-  x.wide.clear();
-  x.items.clear();
-  x.seen.assign(n, 0);
-  x.query = 0;
-  if (l >= r || t >= b) {
-    x.cols = x.rows = 0;
-    x.start.assign(1, 0);
-    return;
-  }
-  // Cells about the size of an average child, at most a few per child.
-  long long avg = std::max<long long>(1, area / (long long)n);
-  long long cell = std::max<long long>(8, (long long)std::sqrt(double(avg)));
+  if (l >= r || t >= b) { l = t = 0; r = b = 1; }
+  // Cells about the size of an average child, a few per child at most.
+  long long cell = std::max<long long>(8, (long long)std::sqrt(double(std::max<long long>(1, area / (long long)std::max<std::size_t>(n, 1)))));
   while (((r - l) / cell + 1) * ((b - t) / cell + 1) > (long long)(4 * n + 64)) cell *= 2;
+  x = ChildIndex{};
+  x.built = true;
+  x.builtFor = n;
   x.x0 = int(l);
   x.y0 = int(t);
   x.cell = int(std::min<long long>(cell, 1 << 30));
-  x.cols = int((r - l + cell - 1) / cell);
-  x.rows = int((b - t + cell - 1) / cell);
-  const std::size_t cells = std::size_t(x.cols) * std::size_t(x.rows);
-  x.start.assign(cells + 1, 0);
-  // Count per cell, then place each child in the cells it touches.
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<std::uint32_t> next;
-    if (pass == 1) {
-      for (std::size_t c = 1; c <= cells; ++c) x.start[c] += x.start[c - 1];
-      x.items.resize(x.start[cells]);
-      next.assign(x.start.begin(), x.start.end() - 1);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const RECT& rc = kids[i]->rect;
-      if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
-      int c0 = int(((long long)rc.left - x.x0) / x.cell), c1 = int(((long long)rc.right - 1 - x.x0) / x.cell);
-      int r0 = int(((long long)rc.top - x.y0) / x.cell), r1 = int(((long long)rc.bottom - 1 - x.y0) / x.cell);
-      if ((long long)(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerChild) {
-        if (pass == 0) x.wide.push_back(std::uint32_t(i));
-        continue;
-      }
-      for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col) {
-          std::size_t c = std::size_t(row) * std::size_t(x.cols) + std::size_t(col);
-          if (pass == 0) ++x.start[c + 1];
-          else x.items[next[c]++] = std::uint32_t(i);
-        }
-    }
-  }
-}
-
-void EnsureIndex(Record* p) {
-  ChildIndex& x = p->childIndex;
-  if (x.order != p->childrenVersion || x.geometry != p->childGeometry || x.seen.size() != p->childRecords.size())
-    BuildIndex(p);
+  x.cols = int(std::max<long long>(1, (r - l + cell - 1) / cell));
+  x.rows = int(std::max<long long>(1, (b - t + cell - 1) / cell));
+  x.cells.resize(std::size_t(x.cols) * std::size_t(x.rows));
+  for (Record* k : kids) IndexAdd(x, k);
 }
 
 bool UsesIndex(const Record* p) { return p->childRecords.size() >= kIndexFrom; }
 
-// The z positions (ascending) of p's children whose rectangles may meet the
-// box [l, r) x [t, b) in p's client coordinates, all below `limit`.
-void ChildrenNear(Record* p, long long l, long long t, long long r, long long b, std::size_t limit,
-                  std::vector<std::uint32_t>& out) {
+void EnsureIndex(Record* p) {
+  ChildIndex& x = p->childIndex;
+  // Rebuilt when the children have doubled or halved: the cells keep a size
+  // to suit them, at a cost spread over as many changes.
+  const std::size_t n = p->childRecords.size();
+  if (!x.built || n > 2 * x.builtFor + 16 || 2 * n + 16 < x.builtFor) BuildIndex(p);
+}
+
+// p's children above `below` (all when null) whose rectangles may meet the
+// box [l, r) x [t, b) in p's client coordinates, top first.
+void ChildrenNear(Record* p, long long l, long long t, long long r, long long b, const Record* below,
+                  std::vector<Record*>& out) {
   out.clear();
   EnsureIndex(p);
   ChildIndex& x = p->childIndex;
   if (++x.query == 0) {
-    std::fill(x.seen.begin(), x.seen.end(), 0u);
+    for (Record* k : p->childRecords) k->seenQuery = 0;
     x.query = 1;
   }
-  auto take = [&](std::uint32_t i) {
-    if (i >= limit || x.seen[i] == x.query) return;
-    x.seen[i] = x.query;
-    out.push_back(i);
+  auto take = [&](Record* k) {
+    if (k->seenQuery == x.query || (below && k->zKey >= below->zKey)) return;
+    k->seenQuery = x.query;
+    out.push_back(k);
   };
-  for (std::uint32_t i : x.wide) take(i);
-  if (x.cols > 0 && l < r && t < b) {
-    long long c0 = std::max<long long>(0, (l - x.x0) / x.cell), c1 = std::min<long long>(x.cols - 1, (r - 1 - x.x0) / x.cell);
-    long long r0 = std::max<long long>(0, (t - x.y0) / x.cell), r1 = std::min<long long>(x.rows - 1, (b - 1 - x.y0) / x.cell);
-    if (r - 1 >= x.x0 && b - 1 >= x.y0)
-      for (long long row = r0; row <= r1; ++row)
-        for (long long col = c0; col <= c1; ++col) {
-          std::size_t c = std::size_t(row) * std::size_t(x.cols) + std::size_t(col);
-          for (std::uint32_t k = x.start[c]; k < x.start[c + 1]; ++k) take(x.items[k]);
-        }
+  for (Record* k : x.wide) take(k);
+  if (l < r && t < b) {
+    RECT q{LONG(std::clamp<long long>(l, INT_MIN, INT_MAX)), LONG(std::clamp<long long>(t, INT_MIN, INT_MAX)),
+           LONG(std::clamp<long long>(r, INT_MIN, INT_MAX)), LONG(std::clamp<long long>(b, INT_MIN, INT_MAX))};
+    int c0, c1, r0, r1;
+    CellRange(x, q, c0, c1, r0, r1);
+    for (int row = r0; row <= r1; ++row)
+      for (int col = c0; col <= c1; ++col)
+        for (Record* k : x.cells[std::size_t(row) * std::size_t(x.cols) + std::size_t(col)]) take(k);
   }
-  std::sort(out.begin(), out.end());
+  std::sort(out.begin(), out.end(), [](const Record* a, const Record* b) { return a->zKey < b->zKey; });
 }
 
-// Subtracts from g the shapes of the visible windows in [0, last) of p's
-// children (z order, top first), each placed at `base` plus its own
-// position. Plain rectangles that miss g are skipped and the rest go in one
+// Subtracts from g the shapes of p's visible children above `below` (all
+// when null), each placed at `base` plus its own position. Plain rectangles that miss g are skipped and the rest go in one
 // region, so a parent with thousands of children costs one subtraction, and
 // with the index only the children near g are looked at.
-void SubtractWindows(cairo_region_t* g, Record* p, std::size_t last, POINT base) {
+void SubtractWindows(cairo_region_t* g, Record* p, const Record* below, POINT base) {
   if (cairo_region_is_empty(g)) return;
   const std::vector<Record*>& list = p->childRecords;
   cairo_rectangle_int_t ext;
@@ -221,30 +237,21 @@ void SubtractWindows(cairo_region_t* g, Record* p, std::size_t last, POINT base)
     }
     rects.push_back(rc);
   };
-  last = std::min(last, list.size());
   if (UsesIndex(p)) {
-    std::vector<std::uint32_t> near;
+    std::vector<Record*> near;
     ChildrenNear(p, (long long)ext.x - base.x, (long long)ext.y - base.y, (long long)ext.x + ext.width - base.x,
-                 (long long)ext.y + ext.height - base.y, last, near);
-    for (std::uint32_t i : near) visit(list[i]);
+                 (long long)ext.y + ext.height - base.y, below, near);
+    for (Record* k : near) visit(k);
   } else {
-    for (std::size_t i = 0; i < last; ++i) visit(list[i]);
+    for (Record* k : list) {
+      if (k == below) break;
+      visit(k);
+    }
   }
   if (rects.empty()) return;
   cairo_region_t* all = cairo_region_create_rectangles(rects.data(), int(rects.size()));
   cairo_region_subtract(g, all);
   cairo_region_destroy(all);
-}
-
-// c's place among p's children.
-std::size_t ZIndexOf(Record* p, Record* c) {
-  if (UsesIndex(p)) {
-    EnsureIndex(p);  // and so zIndex
-    if (c->zIndex < p->childRecords.size() && p->childRecords[c->zIndex] == c) return c->zIndex;
-  }
-  std::size_t above = 0;
-  while (above < p->children.size() && p->children[above] != c->hwnd) ++above;
-  return above;
 }
 
 enum class Kids { Default, All, None };
@@ -300,11 +307,11 @@ void Invalidate(Record* r, const cairo_region_t* area, bool erase, bool frame, K
     cairo_region_destroy(sub);
   };
   if (UsesIndex(r)) {
-    std::vector<std::uint32_t> near;
+    std::vector<Record*> near;
     ChildrenNear(r, (long long)ext.x - r->client.left, (long long)ext.y - r->client.top,
                  (long long)ext.x + ext.width - r->client.left, (long long)ext.y + ext.height - r->client.top,
-                 r->childRecords.size(), near);
-    for (std::uint32_t i : near) visit(r->childRecords[i]);
+                 nullptr, near);
+    for (Record* k : near) visit(k);
   } else {
     for (Record* k : r->childRecords) visit(k);
   }
@@ -403,8 +410,36 @@ void RedrawLocal(HWND hwnd, const cairo_region_t* clientArea, UINT flags);
 }  // namespace
 
 void ChildGeometryChanged(Record* child) {
-  if (!child->parent) return;
-  if (Record* p = Handles::Get<Record>(child->parent, HandleKind::Window)) ++p->childGeometry;
+  if (!child->parent || !child->inIndex) return;
+  if (Record* p = Handles::Get<Record>(child->parent, HandleKind::Window)) {
+    IndexRemove(p->childIndex, child);
+    IndexAdd(p->childIndex, child);
+  }
+}
+
+void IndexChildLinked(Record* p, Record* k, std::size_t i) {
+  // An order key between the neighbours', renumbering the siblings only
+  // when no gap is left.
+  const auto& kids = p->childRecords;
+  if (i >= kids.size() || kids[i] != k) return;
+  const bool hasAbove = i > 0, hasBelow = i + 1 < kids.size();
+  if (!hasAbove && !hasBelow) k->zKey = 0;
+  else if (!hasAbove) k->zKey = kids[1]->zKey - kKeyStep;
+  else if (!hasBelow) k->zKey = kids[i - 1]->zKey + kKeyStep;
+  else {
+    long long a = kids[i - 1]->zKey, b = kids[i + 1]->zKey;
+    if (b - a >= 2) {
+      k->zKey = a + (b - a) / 2;
+    } else {
+      for (std::size_t j = 0; j < kids.size(); ++j) kids[j]->zKey = (long long)j * kKeyStep;
+    }
+  }
+  if (p->childIndex.built) IndexAdd(p->childIndex, k);
+}
+
+void IndexChildUnlinked(Record* p, Record* k) {
+  if (p->childIndex.built) IndexRemove(p->childIndex, k);
+  k->inIndex = false;
 }
 
 cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool clipSiblings) {
@@ -439,12 +474,12 @@ cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool cli
     bool sib = (c == r) ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0;
     if (sib) {
       // Only the siblings above: the list runs from the top down to c.
-      SubtractWindows(g, p, ZIndexOf(p, c), POINT{po.x + p->client.left, po.y + p->client.top});
+      SubtractWindows(g, p, c, POINT{po.x + p->client.left, po.y + p->client.top});
     }
     c = p;
     co = po;
   }
-  if (clipChildren) SubtractWindows(g, r, r->childRecords.size(), POINT{o.x + r->client.left, o.y + r->client.top});
+  if (clipChildren) SubtractWindows(g, r, nullptr, POINT{o.x + r->client.left, o.y + r->client.top});
   return g;
 }
 

@@ -142,6 +142,7 @@ void UnlinkZOrder(Record* r) {
   std::lock_guard lock(WindowLock());
   if (r->parent) {
     if (Record* p = Handles::Get<Record>(r->parent, HandleKind::Window)) {
+      IndexChildUnlinked(p, r);
       for (std::size_t i = p->children.size(); i-- > 0;) {
         if (p->children[i] != r->hwnd) continue;
         p->children.erase(p->children.begin() + std::ptrdiff_t(i));
@@ -166,6 +167,7 @@ void LinkZOrder(Record* r, HWND insertAfter) {
     list = &p->children;
   }
   // A new window is in no list yet: no walk through its siblings.
+  if (p && r->zLinked) IndexChildUnlinked(p, r);
   for (std::size_t i = r->zLinked ? list->size() : 0; i-- > 0;) {
     if ((*list)[i] != r->hwnd) continue;
     list->erase(list->begin() + std::ptrdiff_t(i));
@@ -200,6 +202,7 @@ void LinkZOrder(Record* r, HWND insertAfter) {
   if (p) {
     p->childRecords.insert(p->childRecords.begin() + std::ptrdiff_t(at), r);
     ++p->childrenVersion;
+    IndexChildLinked(p, r, at);
   }
   r->zLinked = true;
 }
