@@ -128,6 +128,9 @@ Record* Find(HWND hwnd);
 void IndexChildLinked(Record* parent, Record* child, std::size_t at);
 void IndexChildUnlinked(Record* parent, Record* child);
 void ChildGeometryChanged(Record* child);
+// p's children, top first, leaving out only children whose rectangles miss
+// `box` (p's client coordinates); destroyed ones may be among them.
+void ChildrenMeeting(Record* p, const RECT& box, std::vector<Record*>& out);
 
 // The thread that owns `hwnd`, or a default id when it is not a window.
 std::thread::id ThreadOf(HWND hwnd);

@@ -417,6 +417,14 @@ void ChildGeometryChanged(Record* child) {
   }
 }
 
+void ChildrenMeeting(Record* p, const RECT& box, std::vector<Record*>& out) {
+  if (UsesIndex(p)) {
+    ChildrenNear(p, box.left, box.top, box.right, box.bottom, nullptr, out);
+    return;
+  }
+  out.assign(p->childRecords.begin(), p->childRecords.end());
+}
+
 void IndexChildLinked(Record* p, Record* k, std::size_t i) {
   // An order key between the neighbours', renumbering the siblings only
   // when no gap is left.
