@@ -1,7 +1,8 @@
 // Pages of skinned buttons, loaded through the plug-in on the headless
 // screen: load plus first paint of 1,000 and 10,000 buttons (the ratio says
 // whether loading stays linear), and the repaint of one button that the
-// pointer enters and leaves, on a page of 1 and of 1,000 buttons. GTK 3 is
+// pointer enters and leaves, on a page of 1 and of 1,000 buttons; the
+// gallery's full repaint against one blit of its size. GTK 3 is
 // the peer: the same buttons (label, tooltip, size, place) as GtkButtons in
 // a GtkFixed on an offscreen window, shown and drawn once.
 #include <benchmark/benchmark.h>
@@ -122,6 +123,56 @@ void BM_HoverRepaintOneButton(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverRepaintOneButton)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The gallery page, loaded once, repainted whole (erase, every child) each
+// iteration; next to it one plain blit of a surface of the page's size.
+std::unique_ptr<lumen::Page> g_gallery;
+SIZE g_gallerySize{0, 0};
+
+void BM_GalleryFullRepaint(benchmark::State& state) {
+  lumen::PageSettings s;
+  s.path = FETTLE_GALLERY_FILE;
+  auto page = std::make_unique<lumen::Page>();
+  std::string error;
+  if (!page->Load(s, g_plugin, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  platform::window::PumpPending();
+  HWND hwnd = page->Window()->GetSafeHwnd();
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  g_gallerySize = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+  for (auto _ : state)
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  page.reset();
+  platform::window::PumpPending();
+  state.counters["width"] = double(g_gallerySize.cx);
+  state.counters["height"] = double(g_gallerySize.cy);
+}
+BENCHMARK(BM_GalleryFullRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_GalleryPlainBlit(benchmark::State& state) {
+  const int w = std::max<int>(1, g_gallerySize.cx), h = std::max<int>(1, g_gallerySize.cy);
+  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* fill = cairo_create(src);  // a fresh surface is clear and cairo would skip the copy
+  cairo_set_source_rgb(fill, 0.3, 0.5, 0.7);
+  cairo_paint(fill);
+  cairo_destroy(fill);
+  cairo_t* cr = cairo_create(dst);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  for (auto _ : state) {
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_flush(dst);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(dst);
+  cairo_surface_destroy(src);
+}
+BENCHMARK(BM_GalleryPlainBlit)->Unit(benchmark::kMicrosecond);
+
 bool g_gtk = false;
 
 void BM_GtkLoadAndFirstPaint(benchmark::State& state) {
@@ -201,6 +252,7 @@ int main(int argc, char** argv) {
           {"load + first paint, 10,000 buttons (GTK)", load + "10000" + tail, gtk + "10000" + tail, ""},
           {"hover repaint, 1 button of 1,000 (peer: alone)", "BM_HoverRepaintOneButton/1000",
            "BM_HoverRepaintOneButton/1", ""},
+          {"gallery full repaint (ref: one blit of it)", "BM_GalleryFullRepaint", "", "BM_GalleryPlainBlit"},
       });
       benchmark::RunSpecifiedBenchmarks(&reporter);
       const double l1 = reporter.Seconds(load + "1000" + tail), l10 = reporter.Seconds(load + "10000" + tail);
