@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/document/luwindow.h"
@@ -85,8 +86,23 @@ std::unique_ptr<lumen::Page> LoadPage(const std::string& file, benchmark::State&
   return page;
 }
 
+// The first load of a size in a process also pays for the heap's growth
+// and empty caches; both sides measure from the second on, so the ratio of
+// the sizes compares like with like.
+bool FirstOf(const char* side, int size) {
+  static std::set<std::pair<std::string, int>> seen;
+  return seen.emplace(side, size).second;
+}
+
 void BM_LoadAndFirstPaint(benchmark::State& state) {
   const std::string file = PageWith(int(state.range(0)));
+  if (FirstOf("ours", int(state.range(0)))) {
+    auto page = LoadPage(file, state);
+    if (!page) return;
+    page.reset();
+    platform::window::PumpPending();
+    GetJavaScript()->ForceGC();
+  }
   for (auto _ : state) {
     auto page = LoadPage(file, state);
     if (!page) break;
@@ -183,7 +199,9 @@ void BM_GtkLoadAndFirstPaint(benchmark::State& state) {
   const int buttons = int(state.range(0));
   const int rows = (buttons + kColumns - 1) / kColumns;
   const int w = std::min(buttons, kColumns) * kButtonW, h = rows * kButtonH;
-  for (auto _ : state) {
+  bool warm = !FirstOf("gtk", buttons);
+  while (true) {
+    if (warm && !state.KeepRunning()) break;
     GtkWidget* win = gtk_offscreen_window_new();
     gtk_window_set_default_size(GTK_WINDOW(win), w, h);
     GtkWidget* fixed = gtk_fixed_new();
@@ -204,11 +222,12 @@ void BM_GtkLoadAndFirstPaint(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    state.PauseTiming();
+    if (warm) state.PauseTiming();
     cairo_surface_destroy(surface);
     gtk_widget_destroy(win);
     while (gtk_events_pending()) gtk_main_iteration();
-    state.ResumeTiming();
+    if (warm) state.ResumeTiming();
+    warm = true;
   }
   state.counters["buttons"] = double(buttons);
 }
