@@ -310,7 +310,7 @@ ShapedRun* Shaped(FontObj* f, const Run& run, int tabs, std::unique_ptr<ShapedRu
     own = Shape(f, run, tabs);
     return own.get();
   }
-  static auto* cache = new Cache<ShapedRun>(2048);
+  static auto* cache = new Cache<ShapedRun>(8192);
   thread_local std::string key;
   key.clear();
   AppendInt(key, f->cacheId);
@@ -667,7 +667,7 @@ const TextBlock* Block(FontObj* f, const char16_t* str, size_t len, const RECT& 
     own = std::make_unique<TextBlock>(BuildBlock(f, std::u16string(str, len), rc, fmt, tabs));
     return own.get();
   }
-  static auto* cache = new Cache<TextBlock>(2048);
+  static auto* cache = new Cache<TextBlock>(8192);
   // The width matters only to wrapping and ellipses.
   bool fits = (fmt & DT_WORDBREAK) || (fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS));
   thread_local std::string key;
