@@ -354,7 +354,7 @@ void BlendMask(Canvas& cv, cairo_surface_t* mask, long long mx, long long my, lo
   cairo_surface_flush(mask);
   const unsigned char* m = cairo_image_surface_get_data(mask);
   int mstride = cairo_image_surface_get_stride(mask);
-  std::uint32_t cr_ = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+  const std::uint32_t crb = color & 0x00FF00FFu, cg = (color >> 8) & 0xFF;
   bool mono = cv.mono();
   cv.Rects(l, t, r, b, [&](int x0, int y0, int x1, int y1) {
     for (int ty = y0; ty < y1; ++ty) {
@@ -365,12 +365,17 @@ void BlendMask(Canvas& cv, cairo_surface_t* mask, long long mx, long long my, lo
           if (mrow[tx] >= 128) row[tx] = MonoPixel(color);
         continue;
       }
-      // A select rather than a branch: coverage follows the glyphs' edges.
+      // Red and blue share one word, each in its own 16 bits:
+      // (s·a + d·(255 − a) + 127) / 255 per channel, the division done as
+      // (t + 1 + (t >> 8)) >> 8, exact for every t up to 65534. A select
+      // rather than a branch: coverage follows the glyphs' edges.
       for (int tx = x0; tx < x1; ++tx) {
-        std::uint32_t al = mrow[tx], d = row[tx];
-        auto mix = [al](std::uint32_t s, std::uint32_t dd) { return (s * al + dd * (255 - al) + 127) / 255; };
-        std::uint32_t v = 0xFF000000u | (mix(cr_, (d >> 16) & 0xFF) << 16) | (mix(cg, (d >> 8) & 0xFF) << 8) |
-                          mix(cb, d & 0xFF);
+        std::uint32_t al = mrow[tx], d = row[tx], na = 255 - al;
+        std::uint32_t rb = crb * al + (d & 0x00FF00FFu) * na + 0x007F007Fu;
+        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t g = cg * al + ((d >> 8) & 0xFF) * na + 127;
+        g = (g + 1 + (g >> 8)) >> 8;
+        std::uint32_t v = 0xFF000000u | rb | (g << 8);
         row[tx] = al ? v : d;
       }
     }
