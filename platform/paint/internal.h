@@ -17,9 +17,21 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace platform::paint {
 
-// Every GDI call takes this lock: worker threads may draw into memory DCs.
-std::recursive_mutex& GdiLock();
-#define FETTLE_GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock_(::platform::paint::GdiLock())
+// Every GDI call holds this guard: worker threads may draw into memory DCs.
+// The first thread to draw (the user-interface thread) takes no lock while
+// it is the only one; the first call from any other thread turns the guard
+// into a plain recursive lock for every thread from then on (dc.cpp).
+class GdiGuard {
+ public:
+  GdiGuard();
+  ~GdiGuard();
+  GdiGuard(const GdiGuard&) = delete;
+  GdiGuard& operator=(const GdiGuard&) = delete;
+
+ private:
+  bool outer_ = false, locked_ = false;
+};
+#define FETTLE_GDI_LOCK ::platform::paint::GdiGuard gdiLock_
 
 struct RegionDeleter {
   void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
