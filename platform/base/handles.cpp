@@ -27,7 +27,7 @@ HandleKind kindBits(std::uintptr_t v) { return static_cast<HandleKind>(v & 0xFF)
 // A kind's epoch moves on every removal of that kind, which drops the
 // thread's finds of it: a cached find is one that no removal has raced.
 constexpr int kKinds = int(HandleKind::Other) + 1;
-constexpr int kWays = 2;
+constexpr int kWays = 8;
 std::atomic<std::uint64_t> g_epoch[kKinds];
 struct Found {
   std::uintptr_t value = 0;
