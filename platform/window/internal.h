@@ -75,6 +75,11 @@ struct Record : HandleObject {
   int cellC0 = 0, cellC1 = -1, cellR0 = 0, cellR1 = -1;
   bool inIndex = false, wideInIndex = false;
   unsigned seenQuery = 0;
+  // The children owed a paint or holding one that is (a superset: a child
+  // leaves when a search finds nothing owed under it), and whether this
+  // window is on its parent's list.
+  std::vector<Record*> owingKids;
+  bool inOwingKids = false;
 
   DWORD style = 0;
   DWORD exstyle = 0;
@@ -128,6 +133,10 @@ Record* Find(HWND hwnd);
 void IndexChildLinked(Record* parent, Record* child, std::size_t at);
 void IndexChildUnlinked(Record* parent, Record* child);
 void ChildGeometryChanged(Record* child);
+inline bool Owed(const Record* k) { return k->framePending || k->internalPaint || k->update; }
+// A window is owed a paint (update, frame or internal paint): it and its
+// ancestors go on their parents' lists of children to visit.
+void MarkOwing(Record* r);
 // p's children, top first, leaving out only children whose rectangles miss
 // `box` (p's client coordinates); destroyed ones may be among them.
 void ChildrenMeeting(Record* p, const RECT& box, std::vector<Record*>& out);

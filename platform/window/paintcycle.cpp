@@ -276,6 +276,7 @@ void AddUpdate(Record* r, const cairo_region_t* area, bool erase, bool frame) {
     cairo_region_destroy(nc);
     cairo_region_destroy(client);
     if (erase) r->erasePending = true;
+    MarkOwing(r);
   }
   cairo_region_destroy(a);
 }
@@ -443,11 +444,18 @@ void IndexChildLinked(Record* p, Record* k, std::size_t i) {
     }
   }
   if (p->childIndex.built) IndexAdd(p->childIndex, k);
+  k->zLinked = true;
+  if (Owed(k) || !k->owingKids.empty()) MarkOwing(k);
 }
 
 void IndexChildUnlinked(Record* p, Record* k) {
   if (p->childIndex.built) IndexRemove(p->childIndex, k);
   k->inIndex = false;
+  if (k->inOwingKids) {
+    auto& v = p->owingKids;
+    v.erase(std::remove(v.begin(), v.end(), k), v.end());
+    k->inOwingKids = false;
+  }
 }
 
 cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool clipSiblings) {
@@ -511,6 +519,16 @@ void InvalidateParentArea(Record* r, const RECT& rectInParent) {
   cairo_region_destroy(g);
 }
 
+void MarkOwing(Record* r) {
+  for (Record* c = r; c->parent && !c->inOwingKids;) {
+    Record* p = Handles::Get<Record>(c->parent, HandleKind::Window);
+    if (!p || !c->zLinked) return;
+    p->owingKids.push_back(c);
+    c->inOwingKids = true;
+    c = p;
+  }
+}
+
 bool NeedsPaint(Record* r) {
   if (r->internalPaint) return true;
   if (!r->update) return false;
@@ -540,26 +558,27 @@ HWND NextToPaint(HWND root, HWND filter) {
     if (!(r = Find(root))) return nullptr;
     if (NeedsPaint(r)) return root;
   }
-  // Children with nothing owed are passed over without a call, so a window
-  // with thousands of painted children is not walked through the handle
-  // table on every WM_PAINT retrieved.
-  auto idle = [](const Record* k) {
-    return k->destroyed || !(k->style & WS_VISIBLE) ||
-           (!k->framePending && !k->internalPaint && !k->update && k->children.empty());
-  };
-  std::size_t i = r->children.size();
-  while (true) {
-    while (i > 0 && idle(r->childRecords[i - 1])) --i;
-    if (i == 0) return nullptr;
-    HWND k = r->children[--i];
-    const unsigned version = r->childrenVersion;
-    if (HWND h = NextToPaint(k, filter)) return h;
+  // Only the children on the owing list are visited, bottom first as they
+  // would be painted, so a window with thousands of painted children costs
+  // nothing per WM_PAINT retrieved for those.
+  std::vector<Record*> owing;
+  for (Record* k : r->owingKids)
+    if (!k->destroyed && (k->style & WS_VISIBLE)) owing.push_back(k);
+  std::sort(owing.begin(), owing.end(), [](const Record* a, const Record* b) { return a->zKey > b->zKey; });
+  std::vector<HWND> order;
+  order.reserve(owing.size());
+  for (Record* k : owing) order.push_back(k->hwnd);
+  for (HWND kh : order) {
+    if (HWND h = NextToPaint(kh, filter)) return h;
     if (!(r = Find(root))) return nullptr;
-    if (r->childrenVersion != version) break;  // reordered meanwhile
+    // Nothing owed at or under it any more: off the list.
+    Record* k = Find(kh);
+    if (k && k->inOwingKids && k->parent == root && !Owed(k) && k->owingKids.empty()) {
+      auto& v = r->owingKids;
+      v.erase(std::remove(v.begin(), v.end(), k), v.end());
+      k->inOwingKids = false;
+    }
   }
-  std::vector<HWND> rest(r->children.begin(), r->children.begin() + std::ptrdiff_t(std::min(i, r->children.size())));
-  for (auto it = rest.rbegin(); it != rest.rend(); ++it)
-    if (HWND h = NextToPaint(*it, filter)) return h;
   return nullptr;
 }
 
@@ -619,6 +638,7 @@ void RedrawLocal(HWND hwnd, const cairo_region_t* clientArea, UINT flags) {
   } else if (flags & RDW_INTERNALPAINT) {
     r->internalPaint = true;
   }
+  if (r->internalPaint) MarkOwing(r);
   if (flags & RDW_VALIDATE) {
     Validate(r, area, mode);
     if (flags & RDW_NOFRAME) r->framePending = false;

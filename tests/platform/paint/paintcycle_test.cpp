@@ -365,3 +365,27 @@ TEST_F(PaintCycle, FewAndManyChildrenClipInvalidateAndHitTestAlike) {
     DestroyWindow(top);
   }
 }
+
+// The loop visits only children owed a paint or holding one that is; a
+// window owed one still gets it after its parent moves to another window.
+TEST_F(PaintCycle, AWindowOwedAPaintIsFoundAfterItsParentMoves) {
+  HWND a = Top(), b = Top(WS_POPUP | WS_VISIBLE, {300, 10, 500, 160});
+  HWND holder = Child(a, {0, 0, 100, 100});
+  HWND inner = Child(holder, {10, 10, 50, 50});
+  Paints(inner, "inner", kBlue);
+  Settle();
+  paints.clear();
+  InvalidateRect(inner, nullptr, TRUE);
+  SetParent(holder, b);
+  ShowWindow(holder, SW_SHOWNA);
+  Settle();
+  EXPECT_EQ(paints[inner], 1);
+  POINT p{20, 20};
+  EXPECT_EQ(At(inner, p.x, p.y), kBlue);
+  // Nothing owed: nothing painted, however often the loop looks.
+  paints.clear();
+  for (int i = 0; i < 3; ++i) Settle();
+  EXPECT_EQ(paints[inner], 0);
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
