@@ -641,6 +641,10 @@ bool Snapshot(DCObj* src, DCObj* dst, int x, int y, int w, int h, SourceImage& o
   std::uint32_t dstText = ToPixel(dst->st.text), dstBk = ToPixel(dst->st.bk);
   for (int j = out.oy; j < out.oy + out.sh; ++j) {
     const std::uint32_t* row = cv.row(int(ty0 + j));
+    if (srcMono == dstMono) {  // nothing to convert: the row as it is
+      std::memcpy(&out.px[size_t(j - out.oy) * size_t(out.sw)], row + tx0 + out.ox, size_t(out.sw) * 4);
+      continue;
+    }
     for (int i = out.ox; i < out.ox + out.sw; ++i) {
       std::uint32_t v = row[tx0 + i];
       if (srcMono && !dstMono) v = (v & 0xFFFFFF) ? dstBk : dstText;
@@ -706,6 +710,20 @@ BOOL Blit(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, int 
   unsigned t = (rop >> 16) & 0xFF;
   bool mono = cv.mono();
   long long tx0 = (long long)x + cv.TX(0), ty0 = (long long)y + cv.TY(0);
+  if (!stretch && useSrc && t == 0xCC && !mono) {
+    // A plain copy: each clipped row straight from the snapshot.
+    cv.Rects(tx0, ty0, tx0 + cx, ty0 + cy, [&](int a, int y0, int b, int y1) {
+      for (int ty = y0; ty < y1; ++ty) {
+        long long j = ty - ty0;
+        if (j < img.oy || j >= (long long)img.oy + img.sh) continue;
+        long long i0 = std::max<long long>(a - tx0, img.ox), i1 = std::min<long long>(b - tx0, (long long)img.ox + img.sw);
+        if (i0 >= i1) continue;
+        std::memcpy(cv.row(ty) + (tx0 + i0), &img.px[size_t(j - img.oy) * size_t(img.sw) + size_t(i0 - img.ox)],
+                    size_t(i1 - i0) * 4);
+      }
+    });
+    return TRUE;
+  }
   Region area = MakeRegion(tx0, ty0, tx0 + cx, ty0 + cy);
   cv.Spans(area.get(), [&](int ty, int a, int b) {
     std::uint32_t* row = cv.row(ty);
