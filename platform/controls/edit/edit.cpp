@@ -839,8 +839,15 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       e->layoutDirty = true;
       Redraw(e);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(e) ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+      // A multi-line edit takes Return (a new line) and the other keys, but
+      // leaves Tab and Escape to the dialog: Tab moves on, Escape cancels.
+      const auto* m = reinterpret_cast<const MSG*>(lp);
+      const bool dialogKey = m && (((m->message == WM_KEYDOWN || m->message == WM_KEYUP) &&
+                                    (m->wParam == VK_TAB || m->wParam == VK_ESCAPE)) ||
+                                   (m->message == WM_CHAR && (m->wParam == u'\t' || m->wParam == 0x1B)));
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(e) && !dialogKey ? DLGC_WANTALLKEYS : 0);
+    }
     case WM_SETFOCUS:
       e->focused = true;
       Layout(e);
