@@ -370,6 +370,15 @@ void BlendMask(Canvas& cv, cairo_surface_t* mask, long long mx, long long my, lo
       // (t + 1 + (t >> 8)) >> 8, exact for every t up to 65534. A select
       // rather than a branch: coverage follows the glyphs' edges.
       for (int tx = x0; tx < x1; ++tx) {
+        // Eight uncovered pixels at a time are passed over.
+        if (tx + 8 <= x1) {
+          std::uint64_t eight;
+          std::memcpy(&eight, mrow + tx, 8);
+          if (!eight) {
+            tx += 7;
+            continue;
+          }
+        }
         std::uint32_t al = mrow[tx], d = row[tx], na = 255 - al;
         std::uint32_t rb = crb * al + (d & 0x00FF00FFu) * na + 0x007F007Fu;
         rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
