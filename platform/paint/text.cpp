@@ -369,16 +369,7 @@ void BlendMask(Canvas& cv, cairo_surface_t* mask, long long mx, long long my, lo
       // (s·a + d·(255 − a) + 127) / 255 per channel, the division done as
       // (t + 1 + (t >> 8)) >> 8, exact for every t up to 65534. A select
       // rather than a branch: coverage follows the glyphs' edges.
-      for (int tx = x0; tx < x1; ++tx) {
-        // Eight uncovered pixels at a time are passed over.
-        if (tx + 8 <= x1) {
-          std::uint64_t eight;
-          std::memcpy(&eight, mrow + tx, 8);
-          if (!eight) {
-            tx += 7;
-            continue;
-          }
-        }
+      auto blend = [&](int tx) {
         std::uint32_t al = mrow[tx], d = row[tx], na = 255 - al;
         std::uint32_t rb = crb * al + (d & 0x00FF00FFu) * na + 0x007F007Fu;
         rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
@@ -386,7 +377,16 @@ void BlendMask(Canvas& cv, cairo_surface_t* mask, long long mx, long long my, lo
         g = (g + 1 + (g >> 8)) >> 8;
         std::uint32_t v = 0xFF000000u | rb | (g << 8);
         row[tx] = al ? v : d;
+      };
+      // Eight pixels at a time; a run of eight uncovered ones is passed over.
+      int tx = x0;
+      for (; tx + 8 <= x1; tx += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, mrow + tx, 8);
+        if (!eight) continue;
+        for (int k = 0; k < 8; ++k) blend(tx + k);
       }
+      for (; tx < x1; ++tx) blend(tx);
     }
   });
 }
