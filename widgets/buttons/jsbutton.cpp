@@ -44,6 +44,7 @@ JSBool ButtonSetFont(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* arg
   if (argc > 2 && fettle::ArgInt(cx, argc, argv, 2, height)) b->font->SetHeight(height);
   if (argc > 3) b->font->SetItalic(TruthOfValue(argv[3]));
   if (argc > 4) b->font->SetUnderline(TruthOfValue(argv[4]));
+  b->ApplyFont();
   if (b->m_hWnd) b->Invalidate();
   return true;
 }

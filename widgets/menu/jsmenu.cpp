@@ -43,10 +43,10 @@ JSBool MenuInsert(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, 
   return true;
 }
 
-// An item object, or a position.
+// An item object, or a position; null (or undefined) is neither.
 JSBool MenuRemove(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
   auto* m = fettle::WidgetOf<CLuMenu>(obj, kJSMenu);
-  if (!m || argc < 1) return true;
+  if (!m || argc < 1 || argv[0].isNullOrUndefined()) return true;
   if (argv[0].isObject()) {
     if (auto* item = fettle::ArgWidget<CLuMenuItem>(cx, argc, argv, 0, kJSMenuItem)) m->Remove(item);
     return true;
