@@ -6,9 +6,11 @@
 #include <climits>
 
 #include "platform/controls/edit/edit.h"
+#include "platform/mfc/mfc.h"
 #include "tests/platform/window/harness.h"
 
 using namespace wtest;
+using platform::mfc::MessageMap;
 
 namespace {
 
@@ -277,6 +279,50 @@ TEST_F(UpDownTest, ControlDestroyedByItsParentDuringAStep) {
   EXPECT_EQ(GetCapture(), nullptr);
   platform::backend::WaitVirtual(1000);  // no timer left behind
   EXPECT_TRUE(ThumbPositions().empty());
+}
+
+// A class-library spin button that refuses, through the reflected
+// UDN_DELTAPOS, every step that would not move it (as the skinned spin does).
+class CStopAtLimits : public CSpinButtonCtrl {
+ public:
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override { return GetThisMessageMap(); }
+  void OnDeltaPos(NMHDR* hdr, LRESULT* r) {
+    auto* nm = reinterpret_cast<NMUPDOWN*>(hdr);
+    int lo, hi;
+    GetRange32(lo, hi);
+    const long long next = (long long)nm->iPos + nm->iDelta;
+    *r = next < std::min(lo, hi) || next > std::max(lo, hi) ? 1 : 0;
+    ++asked;
+  }
+  int asked = 0;
+};
+const MessageMap& CStopAtLimits::GetThisMessageMap() {
+  using namespace platform::mfc;
+  static const MessageMap map(&CSpinButtonCtrl::GetThisMessageMap,
+                              {NotifyReflect(UDN_DELTAPOS, &CStopAtLimits::OnDeltaPos)});
+  return map;
+}
+
+TEST_F(UpDownTest, ReflectedDeltaPosReachesTheClassLibraryControl) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CStopAtLimits spin;
+  ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_WRAP, CRect(10, 10, 30, 50), &host, 3));
+  spin.SetRange32(0, 2);
+  EXPECT_EQ(spin.SetPos32(2), 0);
+  headless->Click(Up(spin));
+  EXPECT_EQ(spin.asked, 1);
+  EXPECT_EQ(spin.GetPos32(), 2);  // refused: no wrap to 0
+  headless->Click(Down(spin));
+  EXPECT_EQ(spin.GetPos32(), 1);
+  spin.SetRange(-5, 5);
+  int lo = 0, hi = 0;
+  spin.GetRange(lo, hi);
+  EXPECT_EQ(lo, -5);
+  EXPECT_EQ(hi, 5);
+  spin.DestroyWindow();
+  host.DestroyWindow();
 }
 
 }  // namespace
