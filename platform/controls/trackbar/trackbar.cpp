@@ -163,7 +163,7 @@ void Paint(HWND h, HDC dc) {
     const Frame f = FrameOf(h, *s);
     const int len = ThumbLength(h, *s);
     std::vector<int> at{s->minimum, Hi(*s)};
-    if ((style & TBS_AUTOTICKS) && s->ticFreq > 0 && Hi(*s) - s->minimum <= 10000)
+    if ((style & TBS_AUTOTICKS) && s->ticFreq > 0 && ((long long)Hi(*s) - s->minimum) / s->ticFreq <= 2000)
       for (long long v = (long long)s->minimum + s->ticFreq; v < Hi(*s); v += s->ticFreq) at.push_back(int(v));
     for (int v : s->tics)
       if (v > s->minimum && v < Hi(*s)) at.push_back(v);

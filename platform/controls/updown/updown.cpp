@@ -2,6 +2,7 @@
 #include "platform/controls/updown/updown.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,12 @@ int Clamp(const State& s, long long v) {
 
 std::u16string FormatPos(HWND h, const State& s) {
   std::u16string out;
-  long long v = s.pos;
-  const bool negative = v < 0;
-  unsigned long long u = negative ? 0ull - (unsigned long long)v : (unsigned long long)v;
   const bool hex = s.base == 16;
+  const long long v = s.pos;
+  const bool negative = v < 0 && !hex;
+  // Hexadecimal shows the 32-bit pattern, as the original does.
+  unsigned long long u = hex ? (unsigned long long)std::uint32_t(s.pos)
+                             : negative ? 0ull - (unsigned long long)v : (unsigned long long)v;
   const bool group = !hex && !(StyleOf(h) & UDS_NOTHOUSANDS);
   int digits = 0;
   do {
@@ -114,6 +117,7 @@ bool ParseBuddy(HWND buddy, const State& s, long long* value) {
   for (; i < t.size(); ++i)
     if (t[i] != u' ') return false;
   if (!any) return false;
+  if (base == 16 && v <= 0xFFFFFFFFll) v = std::int32_t(std::uint32_t(v));
   *value = negative ? -v : v;
   return true;
 }

@@ -265,6 +265,11 @@ TEST_F(UpDownTest, BuddyShowsThePositionAndGetsTheScrollMessagesParent) {
   SendMessageW(u, UDM_SETPOS32, 0, 255);
   GetWindowTextW(edit, text, 32);
   EXPECT_EQ(CString(text), CString(u"0xFF"));
+  Range(u, -10, 10);
+  SendMessageW(u, UDM_SETPOS32, 0, -1);
+  GetWindowTextW(edit, text, 32);
+  EXPECT_EQ(CString(text), CString(u"0xFFFFFFFF"));  // the 32-bit pattern
+  EXPECT_EQ(Pos(u), -1);
 }
 
 TEST_F(UpDownTest, ControlDestroyedByItsParentDuringAStep) {
