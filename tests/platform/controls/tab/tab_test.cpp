@@ -307,4 +307,51 @@ TEST_F(TabTest, OwnLookWhenNotSkinned) {
   EXPECT_GT(gap(), 0);
 }
 
+// The tab widget finds the scroll arrows by class name and subclasses them
+// with a class-library spin button; their UDN_DELTAPOS (the real ones, and a
+// synthetic one sent to the tab control) is reflected to that object.
+class CArrows : public CSpinButtonCtrl {
+ public:
+  static const MessageMap& GetThisMessageMap();
+  const MessageMap& GetMessageMap() const override { return GetThisMessageMap(); }
+  void OnDeltaPos(NMHDR* hdr, LRESULT* r) {
+    heard.push_back(reinterpret_cast<NMUPDOWN*>(hdr)->iPos);
+    *r = 0;
+  }
+  std::vector<int> heard;
+};
+const MessageMap& CArrows::GetThisMessageMap() {
+  using namespace platform::mfc;
+  static const MessageMap map(&CSpinButtonCtrl::GetThisMessageMap, {NotifyReflect(UDN_DELTAPOS, &CArrows::OnDeltaPos)});
+  return map;
+}
+
+TEST_F(TabTest, ScrollArrowsTakeASubclassAndHearReflectedNotifications) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  CTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | TCS_FIXEDWIDTH, CRect(0, 0, 150, 100), &host, 1001));
+  tabs.SetItemSize(CSize(60, 20));
+  for (int i = 0; i < 4; ++i) tabs.InsertItem(i, u"Page");
+  CArrows arrows;
+  HWND a = Arrows(tabs);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(arrows.SubclassWindow(a));
+  RECT ar;
+  GetWindowRect(a, &ar);
+  headless->Click(POINT{ar.right - 3, (ar.top + ar.bottom) / 2});
+  EXPECT_EQ(arrows.heard, (std::vector<int>{0}));
+  EXPECT_EQ(FirstVisible(tabs), 1);  // the step went through to the tab control
+  NMUPDOWN nm{};
+  nm.hdr.hwndFrom = a;
+  nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID(a));
+  nm.hdr.code = UDN_DELTAPOS;
+  nm.iPos = FirstVisible(tabs);
+  tabs.SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+  EXPECT_EQ(arrows.heard, (std::vector<int>{0, 1}));
+  tabs.DestroyWindow();  // takes the subclassed arrows with it
+  EXPECT_EQ(arrows.m_hWnd, nullptr);
+  host.DestroyWindow();
+}
+
 }  // namespace
