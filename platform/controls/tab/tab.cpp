@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/controls/control_state.h"
+#include "platform/controls/scrollbar/scrollbar.h"
 #include "platform/controls/updown/updown.h"
 #include "platform/paint/gdi.h"
 
 namespace {
 
-constexpr WORD kThumbPosition = 4;  // SB_THUMBPOSITION
 constexpr int kTabsOrigin = 2;      // tabs start this far in, so the selected one may grow by 2
 constexpr int kButtonGap = 3;
 constexpr int kFrame = 2;           // the body's raised edge
@@ -368,7 +368,7 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY:
       return 0;  // the scroll arrows' UDN_DELTAPOS: every step is allowed
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lp) == s->arrows && s->arrows && LOWORD(wp) == kThumbPosition) {
+      if (reinterpret_cast<HWND>(lp) == s->arrows && s->arrows && LOWORD(wp) == WORD(SB_THUMBPOSITION)) {
         const int pos = std::clamp(int(SHORT(HIWORD(wp))), 0, MaxFirst(h, *s));
         if (pos != s->first) {
           s->first = pos;

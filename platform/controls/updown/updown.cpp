@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "platform/controls/control_state.h"
+#include "platform/controls/scrollbar/scrollbar.h"
 #include "platform/paint/gdi.h"
 
 namespace {
 
-// Scroll codes of WM_VSCROLL/WM_HSCROLL (the scroll bar's header names them).
-constexpr WORD kThumbPosition = 4, kEndScroll = 8;
 constexpr UINT_PTR kRepeatTimer = 1;
 
 enum class Part { None, Up, Down };
@@ -185,7 +184,7 @@ bool Step(HWND h, Part part, ULONGLONG heldMs) {
   s->pos = int(next);
   UpdateBuddyText(h, *s);
   if (!Get(h)) return false;
-  SendScroll(h, kThumbPosition);
+  SendScroll(h, WORD(SB_THUMBPOSITION));
   return Get(h) != nullptr;
 }
 
@@ -197,7 +196,7 @@ void EndPress(HWND h, bool release) {
   KillTimer(h, kRepeatTimer);
   InvalidateRect(h, nullptr, TRUE);
   if (release && GetCapture() == h) ReleaseCapture();
-  if (Get(h)) SendScroll(h, kEndScroll);
+  if (Get(h)) SendScroll(h, WORD(SB_ENDSCROLL));
 }
 
 // Places the control against its buddy (UDS_ALIGNLEFT/RIGHT), taking its
@@ -339,7 +338,7 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (s->key == part) {
         s->key = Part::None;
         InvalidateRect(h, nullptr, TRUE);
-        SendScroll(h, kEndScroll);
+        SendScroll(h, WORD(SB_ENDSCROLL));
       }
       return 0;
     }

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/controls/edit/edit.h"
+#include "platform/controls/scrollbar/scrollbar.h"
 #include "platform/mfc/mfc.h"
 #include "tests/platform/window/harness.h"
 
@@ -14,7 +15,7 @@ using platform::mfc::MessageMap;
 
 namespace {
 
-constexpr WORD kThumbPosition = 4, kEndScroll = 8;  // SB_THUMBPOSITION, SB_ENDSCROLL
+constexpr WORD kThumbPosition = WORD(SB_THUMBPOSITION), kEndScroll = WORD(SB_ENDSCROLL);
 
 struct Scroll {
   UINT msg;
