@@ -271,6 +271,10 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND: return 1;  // the arrows cover the client area
     case WM_PAINT: {
+      if (wp) {  // into the caller's DC, so a subclass can draw on top
+        Paint(h, reinterpret_cast<HDC>(wp));
+        return 0;
+      }
       PAINTSTRUCT ps;
       if (HDC dc = BeginPaint(h, &ps)) Paint(h, dc);
       EndPaint(h, &ps);

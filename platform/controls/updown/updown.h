@@ -13,7 +13,8 @@
 //
 // An arrow held down repeats on the platform clock (kUpDownFirstRepeatMs, then
 // every kUpDownRepeatMs) while the pointer stays over it; the step grows with the
-// acceleration table (UDM_SETACCEL; seconds held → increment).
+// acceleration table (UDM_SETACCEL; seconds held → increment). WM_PAINT
+// with an HDC in wParam paints into that DC.
 #pragma once
 #include "platform/base/base.h"
 #include "platform/window/input.h"

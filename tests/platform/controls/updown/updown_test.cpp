@@ -200,6 +200,26 @@ TEST_F(UpDownTest, HeldArrowRepeatsOnTheClockWhileThePointerStaysOnIt) {
   EXPECT_EQ(scrolls.back().code, kEndScroll);
 }
 
+TEST_F(UpDownTest, HeldArrowIsDrawnPushed) {
+  HWND u = Make();
+  Range(u, 0, 10);
+  auto corner = [&] {
+    platform::window::PumpPending();
+    HDC dc = GetDC(u);
+    COLORREF c = GetPixel(dc, 1, 1);  // inside the up arrow's edge
+    ReleaseDC(u, dc);
+    return c;
+  };
+  UpdateWindow(parent);
+  const COLORREF up = corner();
+  headless->MouseDown(Up(u));
+  EXPECT_NE(corner(), up);
+  headless->MouseMove(Down(u));  // off the arrow it is drawn up again
+  EXPECT_EQ(corner(), up);
+  headless->MouseUp(Down(u));
+  EXPECT_EQ(corner(), up);
+}
+
 TEST_F(UpDownTest, HorizontalStyleAndArrowKeys) {
   HWND u = Make(UDS_HORZ | UDS_ARROWKEYS, {10, 10, 50, 30});
   Range(u, 0, 10);
