@@ -26,3 +26,7 @@ function galleryComboChanged(index, text, data) {
   galleryStatus.SetText("Chose " + comboChoice);
 }
 function galleryComboTyped(text) { galleryStatus.SetText("Typed " + text); }
+
+function galleryGroupChanged(index) {
+  galleryStatus.SetText("Group choice: " + (index + 1));
+}

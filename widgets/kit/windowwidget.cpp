@@ -94,17 +94,45 @@ BackBuffer::~BackBuffer() {
   DeleteDC(mem_);
 }
 
-bool BackBuffer::CopyParent(const CLuWidget& w, const RECT& area) {
+bool CopyParentBackground(HDC dc, const CLuWidget& w, const RECT& area) {
   HDC back = ParentBackDC(w);
   if (!back) return false;
-  BitBlt(mem_, area.left, area.top, area.right - area.left, area.bottom - area.top, back, w.left, w.top, SRCCOPY);
+  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, back, w.left + area.left,
+         w.top + area.top, SRCCOPY);
   return true;
 }
+
+void PaintBackground(HDC dc, const CLuWidget& w, const RECT& area, COLORREF fill, bool useParent) {
+  if (!useParent || !CopyParentBackground(dc, w, area)) platform::paint::FillSolidRect(dc, area, fill);
+}
+
+bool BackBuffer::CopyParent(const CLuWidget& w, const RECT& area) { return CopyParentBackground(mem_, w, area); }
 
 void BackBuffer::CopyParentOrFill(const CLuWidget& w, const RECT& area, COLORREF fill) {
   if (!CopyParent(w, area)) platform::paint::FillSolidRect(mem_, area, fill);
 }
 
 void BackBuffer::Present(int width, int height) { BitBlt(target_, 0, 0, width, height, mem_, 0, 0, SRCCOPY); }
+
+// ---- BackPicture --------------------------------------------------------------------------------
+
+HDC BackPicture::Begin(HDC compatible, int width, int height) {
+  Release();
+  HDC screen = ::GetDC(nullptr);
+  dc_.Attach(::CreateCompatibleDC(screen));
+  ::ReleaseDC(nullptr, screen);
+  if (!dc_.GetSafeHdc()) return nullptr;
+  bitmap_ = ::CreateCompatibleBitmap(compatible, width > 0 ? width : 1, height > 0 ? height : 1);
+  old_ = bitmap_ ? ::SelectObject(dc_.GetSafeHdc(), bitmap_) : nullptr;
+  return dc_.GetSafeHdc();
+}
+
+void BackPicture::Release() {
+  if (dc_.GetSafeHdc() && old_) ::SelectObject(dc_.GetSafeHdc(), old_);
+  old_ = nullptr;
+  if (dc_.GetSafeHdc()) dc_.DeleteDC();
+  if (bitmap_) ::DeleteObject(bitmap_);
+  bitmap_ = nullptr;
+}
 
 }  // namespace fettle
