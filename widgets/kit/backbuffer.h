@@ -7,8 +7,10 @@
 
 namespace fettle {
 
-// The parent's background picture, or null when it offers none.
+// The parent's background picture, or null when it offers none, and where
+// the widget's client area sits in it.
 HDC ParentBackDC(const CLuWidget& w);
+POINT ParentBackOffset(const CLuWidget& w);
 // Copies `area` of the parent's picture under the widget into `dc`; false
 // (nothing drawn) when the parent offers none.
 bool CopyParentBackground(HDC dc, const CLuWidget& w, const RECT& area);
@@ -50,8 +52,8 @@ class BackPicture {
   BackPicture& operator=(const BackPicture&) = delete;
   ~BackPicture() { Release(); }
 
-  // Drops the old picture and starts a new one of the given size; the DC,
-  // or null when it cannot be made.
+  // The picture to paint anew at the given size (kept while the size is
+  // the same); the DC, or null when it cannot be made.
   HDC Begin(HDC compatible, int width, int height);
   void Release();
   // The picture as the container's getBackDC gives it; null before a paint.
@@ -62,6 +64,7 @@ class BackPicture {
   CDC dc_;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_ = nullptr;
+  int width_ = 0, height_ = 0;
 };
 
 }  // namespace fettle

@@ -98,9 +98,8 @@ TEST_F(Containers, ShadowAndBody) {
 // A rounded panel leaves its corners to what is beneath.
 TEST_F(Containers, RoundedCornersShowTheParent) {
   win->Put(u"background-color", u"#00c800");
-  auto* p = Add<CLuPanel>({{u"left", u"10"}, {u"top", u"10"}, {u"width", u"100"}, {u"height", u"80"},
-                           {u"roundy", u"30"}, {u"roundx", u"30"}, {u"background-color", u"#c80000"},
-                           {u"transparent", u"false"}});
+  Add<CLuPanel>({{u"left", u"10"}, {u"top", u"10"}, {u"width", u"100"}, {u"height", u"80"}, {u"roundy", u"30"},
+                 {u"roundx", u"30"}, {u"background-color", u"#c80000"}, {u"transparent", u"false"}});
   Build();
   Repaint();
   EXPECT_EQ(Pixel(10, 10), RGB(0, 200, 0));
