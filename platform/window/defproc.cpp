@@ -5,6 +5,7 @@
 #include "platform/paint/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/upcalls.h"
+#include "platform/window/framebars.h"
 #include "platform/window/state.h"
 
 using namespace platform;
@@ -72,11 +73,13 @@ void DrawFrame(Record* r) {
     ::DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
     InflateRect(&rc, -1, -1);
   }
-  // Scroll bar areas belong to the scroll bar code; give them the face colour meanwhile.
-  if (s & WS_VSCROLL)
+  // Scroll bar areas belong to the scroll bar code; without it, the face colour.
+  if ((s & (WS_VSCROLL | WS_HSCROLL)) && GetFrameScrollBars().paint) {
+    GetFrameScrollBars().paint(r->hwnd, dc);
+  } else if (s & WS_VSCROLL)
     FillWith(dc, RECT{r->client.right, r->client.top, r->client.right + GetSystemMetrics(SM_CXVSCROLL), r->client.bottom},
              SysBrush(COLOR_SCROLLBAR));
-  if (s & WS_HSCROLL)
+  if ((s & WS_HSCROLL) && !GetFrameScrollBars().paint)
     FillWith(dc, RECT{r->client.left, r->client.bottom, r->client.right + ((s & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
                       r->client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
              SysBrush(COLOR_3DFACE));
@@ -129,7 +132,14 @@ LPCWSTR CursorForHit(LRESULT hit) {
   }
 }
 
+FrameScrollBars g_frameBars;  // constant-initialised: set from other files' static initialisers
+
 }  // namespace
+
+namespace platform::window {
+void SetFrameScrollBars(const FrameScrollBars& calls) { g_frameBars = calls; }
+const FrameScrollBars& GetFrameScrollBars() { return g_frameBars; }
+}  // namespace platform::window
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Record* r = Find(hwnd);
@@ -182,6 +192,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
       return TRUE;
     case WM_NCHITTEST: return HitTest(r, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      if ((wp == HTVSCROLL || wp == HTHSCROLL) && GetFrameScrollBars().press)
+        GetFrameScrollBars().press(hwnd, wp == HTVSCROLL ? 1 /* SB_VERT */ : 0 /* SB_HORZ */,
+                                   POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      return 0;
     case WM_SETCURSOR: {
       if ((r->style & WS_CHILD) && r->parent) {
         if (SendMessageW(r->parent, WM_SETCURSOR, wp, lp)) return TRUE;
