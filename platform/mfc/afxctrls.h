@@ -1,11 +1,13 @@
 // The standard controls' class-library wrappers: CButton, CStatic, CEdit,
-// CToolInfo and CToolTipCtrl. The controls themselves (platform/controls)
+// CToolInfo, CToolTipCtrl, CImageList, CHeaderCtrl and CListCtrl. The controls themselves (platform/controls)
 // know nothing of the class library; these sit on top of both.
 #pragma once
 #include "platform/controls/button/button.h"
 #include "platform/controls/edit/edit.h"
+#include "platform/controls/imagelist/imagelist.h"
 #include "platform/controls/static/static.h"
 #include "platform/controls/tooltip/tooltip.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
 
 class CButton : public CWnd {
@@ -188,4 +190,60 @@ class CToolTipCtrl : public CWnd {
     }
     return ti;
   }
+};
+
+// CImageList: owns its list unless detached.
+class CImageList {
+ public:
+  CImageList() = default;
+  CImageList(const CImageList&) = delete;
+  CImageList& operator=(const CImageList&) = delete;
+  ~CImageList() { DeleteImageList(); }
+
+  BOOL Create(int cx, int cy, UINT flags, int initial, int grow) {
+    DeleteImageList();
+    m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+    return m_hImageList != nullptr;
+  }
+  BOOL Attach(HIMAGELIST himl) {
+    if (m_hImageList || !himl) return FALSE;
+    m_hImageList = himl;
+    return TRUE;
+  }
+  HIMAGELIST Detach() {
+    HIMAGELIST h = m_hImageList;
+    m_hImageList = nullptr;
+    return h;
+  }
+  BOOL DeleteImageList() {
+    if (!m_hImageList) return FALSE;
+    ImageList_Destroy(Detach());
+    return TRUE;
+  }
+  HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+  operator HIMAGELIST() const { return m_hImageList; }
+
+  int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+  BOOL SetImageCount(UINT count) { return ImageList_SetImageCount(m_hImageList, count); }
+  int Add(CBitmap* image, CBitmap* mask) {
+    return ImageList_Add(m_hImageList, image ? HBITMAP(*image) : nullptr, mask ? HBITMAP(*mask) : nullptr);
+  }
+  int Add(CBitmap* image, COLORREF maskColor) {
+    return ImageList_AddMasked(m_hImageList, image ? HBITMAP(*image) : nullptr, maskColor);
+  }
+  BOOL Replace(int i, CBitmap* image, CBitmap* mask) {
+    return ImageList_Replace(m_hImageList, i, image ? HBITMAP(*image) : nullptr, mask ? HBITMAP(*mask) : nullptr);
+  }
+  BOOL Remove(int i) { return ImageList_Remove(m_hImageList, i); }
+  COLORREF SetBkColor(COLORREF bk) { return ImageList_SetBkColor(m_hImageList, bk); }
+  COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
+  BOOL GetImageInfo(int i, IMAGEINFO* info) const { return ImageList_GetImageInfo(m_hImageList, i, info); }
+  BOOL Draw(CDC* dc, int i, POINT pt, UINT style) {
+    return dc && ImageList_Draw(m_hImageList, i, dc->GetSafeHdc(), pt.x, pt.y, style);
+  }
+  BOOL DrawEx(CDC* dc, int i, POINT pt, SIZE sz, COLORREF bk, COLORREF fg, UINT style) {
+    return dc && ImageList_DrawEx(m_hImageList, i, dc->GetSafeHdc(), pt.x, pt.y, sz.cx, sz.cy, bk, fg, style);
+  }
+
+  HIMAGELIST m_hImageList = nullptr;
 };
