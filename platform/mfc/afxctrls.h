@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/controls/button/button.h"
 #include "platform/controls/edit/edit.h"
+#include "platform/controls/header/header.h"
 #include "platform/controls/imagelist/imagelist.h"
 #include "platform/controls/static/static.h"
 #include "platform/controls/tooltip/tooltip.h"
@@ -246,4 +247,39 @@ class CImageList {
   }
 
   HIMAGELIST m_hImageList = nullptr;
+};
+
+class CHeaderCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_HEADERW, u"", style, rect, parent, id);
+  }
+  int GetItemCount() const { return int(SendMessage(HDM_GETITEMCOUNT)); }
+  int InsertItem(int pos, HDITEMW* item) { return int(SendMessage(HDM_INSERTITEMW, WPARAM(pos), LPARAM(item))); }
+  BOOL DeleteItem(int pos) { return BOOL(SendMessage(HDM_DELETEITEM, WPARAM(pos))); }
+  BOOL GetItem(int pos, HDITEMW* item) const { return BOOL(SendMessage(HDM_GETITEMW, WPARAM(pos), LPARAM(item))); }
+  BOOL SetItem(int pos, HDITEMW* item) { return BOOL(SendMessage(HDM_SETITEMW, WPARAM(pos), LPARAM(item))); }
+  BOOL GetItemRect(int index, LPRECT rect) const {
+    return BOOL(SendMessage(HDM_GETITEMRECT, WPARAM(index), LPARAM(rect)));
+  }
+  BOOL Layout(HDLAYOUT* layout) { return BOOL(SendMessage(HDM_LAYOUT, 0, LPARAM(layout))); }
+  int HitTest(LPHDHITTESTINFO info) { return int(SendMessage(HDM_HITTEST, 0, LPARAM(info))); }
+  int OrderToIndex(int order) const { return int(SendMessage(HDM_ORDERTOINDEX, WPARAM(order))); }
+  BOOL GetOrderArray(LPINT array, int count) const { return BOOL(SendMessage(HDM_GETORDERARRAY, WPARAM(count), LPARAM(array))); }
+  BOOL SetOrderArray(int count, LPINT array) { return BOOL(SendMessage(HDM_SETORDERARRAY, WPARAM(count), LPARAM(array))); }
+  // The list stays the caller's; the previous one is returned.
+  HIMAGELIST SetImageList(HIMAGELIST images) {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(HDM_SETIMAGELIST, 0, LPARAM(images)));
+  }
+  HIMAGELIST SetImageList(CImageList* images) { return SetImageList(images ? images->m_hImageList : nullptr); }
+  HIMAGELIST GetImageList() const { return reinterpret_cast<HIMAGELIST>(SendMessage(HDM_GETIMAGELIST)); }
+  // Owner-drawn items get their WM_DRAWITEM reflected here.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (ReflectChildNotify(message, wp, lp, result)) return TRUE;
+    if (message != WM_DRAWITEM || !lp) return FALSE;
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+    if (result) *result = TRUE;
+    return TRUE;
+  }
 };
