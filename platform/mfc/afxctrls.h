@@ -6,6 +6,7 @@
 #include "platform/controls/edit/edit.h"
 #include "platform/controls/header/header.h"
 #include "platform/controls/imagelist/imagelist.h"
+#include "platform/controls/listview/listview.h"
 #include "platform/controls/static/static.h"
 #include "platform/controls/tooltip/tooltip.h"
 #include "platform/mfc/afxgdi.h"
@@ -281,5 +282,180 @@ class CHeaderCtrl : public CWnd {
     DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
     if (result) *result = TRUE;
     return TRUE;
+  }
+};
+
+// CListCtrl. Its header is the list's own header window, which a derived
+// class may subclass (SubclassWindow on GetHeaderCtrl()->m_hWnd).
+class CListCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_LISTVIEWW, u"", style, rect, parent, id);
+  }
+  BOOL CreateEx(DWORD exStyle, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::CreateEx(exStyle, WC_LISTVIEWW, u"", style, rect, parent, id);
+  }
+  using CWnd::CreateEx;
+
+  // ---- Items ----
+  int GetItemCount() const { return int(SendMessage(LVM_GETITEMCOUNT)); }
+  BOOL SetItemCount(int count) { return BOOL(SendMessage(LVM_SETITEMCOUNT, WPARAM(count))); }
+  BOOL SetItemCountEx(int count, DWORD flags = LVSICF_NOINVALIDATEALL) {
+    return BOOL(SendMessage(LVM_SETITEMCOUNT, WPARAM(count), LPARAM(flags)));
+  }
+  int InsertItem(const LVITEMW* item) { return int(SendMessage(LVM_INSERTITEMW, 0, LPARAM(item))); }
+  int InsertItem(int index, LPCWSTR text) { return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0); }
+  int InsertItem(int index, LPCWSTR text, int image) { return InsertItem(LVIF_TEXT | LVIF_IMAGE, index, text, 0, 0, image, 0); }
+  int InsertItem(UINT mask, int index, LPCWSTR text, UINT state, UINT stateMask, int image, LPARAM lp) {
+    LVITEMW it{};
+    it.mask = mask;
+    it.iItem = index;
+    it.pszText = const_cast<LPWSTR>(text);
+    it.state = state;
+    it.stateMask = stateMask;
+    it.iImage = image;
+    it.lParam = lp;
+    return InsertItem(&it);
+  }
+  BOOL DeleteItem(int index) { return BOOL(SendMessage(LVM_DELETEITEM, WPARAM(index))); }
+  BOOL DeleteAllItems() { return BOOL(SendMessage(LVM_DELETEALLITEMS)); }
+  BOOL GetItem(LVITEMW* item) const { return BOOL(SendMessage(LVM_GETITEMW, 0, LPARAM(item))); }
+  BOOL SetItem(const LVITEMW* item) { return BOOL(SendMessage(LVM_SETITEMW, 0, LPARAM(item))); }
+  CString GetItemText(int index, int sub) const {
+    // Grown until the text fits.
+    for (int cap = 256;; cap *= 4) {
+      std::u16string buf(std::size_t(cap), u'\0');
+      LVITEMW it{};
+      it.iSubItem = sub;
+      it.pszText = buf.data();
+      it.cchTextMax = cap;
+      const int n = int(SendMessage(LVM_GETITEMTEXTW, WPARAM(index), LPARAM(&it)));
+      if (n < cap - 1 || cap >= (1 << 20)) return CString(buf.c_str(), n);
+    }
+  }
+  int GetItemText(int index, int sub, LPWSTR text, int len) const {
+    LVITEMW it{};
+    it.iSubItem = sub;
+    it.pszText = text;
+    it.cchTextMax = len;
+    return int(SendMessage(LVM_GETITEMTEXTW, WPARAM(index), LPARAM(&it)));
+  }
+  BOOL SetItemText(int index, int sub, LPCWSTR text) {
+    LVITEMW it{};
+    it.iSubItem = sub;
+    it.pszText = const_cast<LPWSTR>(text);
+    return BOOL(SendMessage(LVM_SETITEMTEXTW, WPARAM(index), LPARAM(&it)));
+  }
+  DWORD_PTR GetItemData(int index) const {
+    LVITEMW it{};
+    it.mask = LVIF_PARAM;
+    it.iItem = index;
+    return GetItem(&it) ? DWORD_PTR(it.lParam) : 0;
+  }
+  BOOL SetItemData(int index, DWORD_PTR data) {
+    LVITEMW it{};
+    it.mask = LVIF_PARAM;
+    it.iItem = index;
+    it.lParam = LPARAM(data);
+    return SetItem(&it);
+  }
+  UINT GetItemState(int index, UINT mask) const { return UINT(SendMessage(LVM_GETITEMSTATE, WPARAM(index), LPARAM(mask))); }
+  BOOL SetItemState(int index, UINT state, UINT mask) {
+    LVITEMW it{};
+    it.state = state;
+    it.stateMask = mask;
+    return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(index), LPARAM(&it)));
+  }
+  UINT GetSelectedCount() const { return UINT(SendMessage(LVM_GETSELECTEDCOUNT)); }
+  int GetNextItem(int index, int flags) const { return int(SendMessage(LVM_GETNEXTITEM, WPARAM(index), LPARAM(flags))); }
+  // POSITION is the selected index + 1; 0 ends.
+  using POSITION = std::intptr_t;
+  POSITION GetFirstSelectedItemPosition() const { return POSITION(GetNextItem(-1, LVNI_SELECTED) + 1); }
+  int GetNextSelectedItem(POSITION& pos) const {
+    const int i = int(pos) - 1;
+    pos = POSITION(GetNextItem(i, LVNI_SELECTED) + 1);
+    return i;
+  }
+  int GetSelectionMark() const { return int(SendMessage(LVM_GETSELECTIONMARK)); }
+  int SetSelectionMark(int index) { return int(SendMessage(LVM_SETSELECTIONMARK, 0, LPARAM(index))); }
+  BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+    return BOOL(SendMessage(LVM_SORTITEMS, WPARAM(data), reinterpret_cast<LPARAM>(compare)));
+  }
+
+  // ---- Geometry and hit tests ----
+  BOOL GetItemRect(int index, LPRECT rect, UINT code) const {
+    if (!rect) return FALSE;
+    rect->left = LONG(code);
+    return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(index), LPARAM(rect)));
+  }
+  BOOL GetSubItemRect(int index, int sub, int code, CRect& rect) const {
+    rect.top = sub;
+    rect.left = code;
+    return BOOL(SendMessage(LVM_GETSUBITEMRECT, WPARAM(index), LPARAM(static_cast<RECT*>(&rect))));
+  }
+  int HitTest(LVHITTESTINFO* info) const { return int(SendMessage(LVM_HITTEST, 0, LPARAM(info))); }
+  int HitTest(CPoint pt, UINT* flags = nullptr) const {
+    LVHITTESTINFO ht{pt, 0, -1, 0, 0};
+    const int i = HitTest(&ht);
+    if (flags) *flags = ht.flags;
+    return i;
+  }
+  int SubItemHitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_SUBITEMHITTEST, 0, LPARAM(info))); }
+  BOOL EnsureVisible(int index, BOOL partialOk) { return BOOL(SendMessage(LVM_ENSUREVISIBLE, WPARAM(index), LPARAM(partialOk))); }
+  BOOL Scroll(CSize size) { return BOOL(SendMessage(LVM_SCROLL, WPARAM(size.cx), LPARAM(size.cy))); }
+  int GetTopIndex() const { return int(SendMessage(LVM_GETTOPINDEX)); }
+  int GetCountPerPage() const { return int(SendMessage(LVM_GETCOUNTPERPAGE)); }
+  BOOL RedrawItems(int first, int last) { return BOOL(SendMessage(LVM_REDRAWITEMS, WPARAM(first), LPARAM(last))); }
+  BOOL Update(int index) { return BOOL(SendMessage(LVM_UPDATE, WPARAM(index))); }
+  BOOL Arrange(UINT code) { return BOOL(SendMessage(LVM_ARRANGE, WPARAM(code))); }
+
+  // ---- Columns ----
+  int InsertColumn(int col, const LVCOLUMNW* column) { return int(SendMessage(LVM_INSERTCOLUMNW, WPARAM(col), LPARAM(column))); }
+  int InsertColumn(int col, LPCWSTR heading, int format = LVCFMT_LEFT, int width = -1, int sub = -1) {
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT | LVCF_FMT;
+    c.pszText = const_cast<LPWSTR>(heading);
+    c.fmt = format;
+    if (width >= 0) c.mask |= LVCF_WIDTH, c.cx = width;
+    if (sub >= 0) c.mask |= LVCF_SUBITEM, c.iSubItem = sub;
+    return InsertColumn(col, &c);
+  }
+  BOOL DeleteColumn(int col) { return BOOL(SendMessage(LVM_DELETECOLUMN, WPARAM(col))); }
+  BOOL GetColumn(int col, LVCOLUMNW* column) const { return BOOL(SendMessage(LVM_GETCOLUMNW, WPARAM(col), LPARAM(column))); }
+  BOOL SetColumn(int col, const LVCOLUMNW* column) { return BOOL(SendMessage(LVM_SETCOLUMNW, WPARAM(col), LPARAM(column))); }
+  int GetColumnWidth(int col) const { return int(SendMessage(LVM_GETCOLUMNWIDTH, WPARAM(col))); }
+  BOOL SetColumnWidth(int col, int cx) { return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(col), MAKELPARAM(WORD(cx), 0))); }
+  BOOL SetColumnOrderArray(int count, LPINT order) { return BOOL(SendMessage(LVM_SETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order))); }
+  BOOL GetColumnOrderArray(LPINT order, int count) const { return BOOL(SendMessage(LVM_GETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order))); }
+  CHeaderCtrl* GetHeaderCtrl() const {
+    return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER))));
+  }
+
+  // ---- Looks ----
+  DWORD GetExtendedStyle() const { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+  DWORD SetExtendedStyle(DWORD ex) { return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(ex))); }
+  HIMAGELIST SetImageList(HIMAGELIST images, int which) {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, WPARAM(which), LPARAM(images)));
+  }
+  HIMAGELIST SetImageList(CImageList* images, int which) { return SetImageList(images ? images->m_hImageList : nullptr, which); }
+  HIMAGELIST GetImageList(int which) const { return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, WPARAM(which))); }
+  COLORREF GetBkColor() const { return COLORREF(SendMessage(LVM_GETBKCOLOR)); }
+  BOOL SetBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETBKCOLOR, 0, LPARAM(c))); }
+  COLORREF GetTextColor() const { return COLORREF(SendMessage(LVM_GETTEXTCOLOR)); }
+  BOOL SetTextColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTCOLOR, 0, LPARAM(c))); }
+  COLORREF GetTextBkColor() const { return COLORREF(SendMessage(LVM_GETTEXTBKCOLOR)); }
+  BOOL SetTextBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTBKCOLOR, 0, LPARAM(c))); }
+  BOOL SetBkImage(const LVBKIMAGEW* image) { return BOOL(SendMessage(LVM_SETBKIMAGEW, 0, LPARAM(image))); }
+  BOOL SetBkImage(HBITMAP bmp, BOOL tile = TRUE, int xOffsetPercent = 0, int yOffsetPercent = 0) {
+    LVBKIMAGEW b{};
+    b.ulFlags = (bmp ? LVBKIF_SOURCE_HBITMAP : LVBKIF_SOURCE_NONE) | (tile ? LVBKIF_STYLE_TILE : 0);
+    b.hbm = bmp;
+    b.xOffsetPercent = xOffsetPercent;
+    b.yOffsetPercent = yOffsetPercent;
+    return SetBkImage(&b);
+  }
+  CSize SetIconSpacing(int cx, int cy) {
+    const DWORD r = DWORD(SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(WORD(cx), WORD(cy))));
+    return CSize(LOWORD(r), HIWORD(r));
   }
 };
