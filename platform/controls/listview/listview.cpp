@@ -126,6 +126,7 @@ struct State {
   std::vector<int> order;  // display position -> column
   HWND header = nullptr;
   HFONT font = nullptr;
+  int fontHeight = 0;      // of `font`, measured when it is set
   HIMAGELIST normal = nullptr, small = nullptr, stateImages = nullptr;
   COLORREF bk, text, textBk;
   DWORD exStyle = 0;
@@ -142,6 +143,7 @@ struct State {
   POINT pressAt{};
   int pressItem = -1, pressSub = -1;
   int deferSelect = -1;  // a plain press on a selected item selects it alone on release
+  bool barsPending = false;  // the scroll bars wait for the queue to empty
   bool scrolling = false;
   int scrollDx = 0, scrollDy = 0;
   int wheel = 0;
@@ -181,9 +183,8 @@ SIZE ImageSize(HIMAGELIST il) {
 bool Report(HWND h) { return View(h) == LVS_REPORT; }
 bool Grid(HWND h) { return View(h) == LVS_ICON; }  // icon view; the others go in rows or columns
 
-int RowHeight(HWND h, const State& s) {
-  return std::max<int>({FontHeight(s.font) + 2, int(ImageSize(s.small).cy), int(ImageSize(s.stateImages).cy), 1});
-  (void)h;
+int RowHeight(HWND, const State& s) {
+  return std::max<int>({s.fontHeight + 2, int(ImageSize(s.small).cy), int(ImageSize(s.stateImages).cy), 1});
 }
 
 int HeaderHeight(HWND h, const State& s) {
@@ -208,7 +209,7 @@ SIZE IconCell(HWND h, const State& s) {
   if (s.iconSpacing.cx > 0 && s.iconSpacing.cy > 0) return s.iconSpacing;
   const SIZE icon = ImageSize(s.normal);
   (void)h;
-  return SIZE{std::max<LONG>(icon.cx, 32) + 43, std::max<LONG>(icon.cy, 32) + 2 * FontHeight(s.font) + 12};
+  return SIZE{std::max<LONG>(icon.cx, 32) + 43, std::max<LONG>(icon.cy, 32) + 2 * s.fontHeight + 12};
 }
 
 int PerRow(HWND h, const State& s) { return std::max(1, int(Client(h).right / IconCell(h, s).cx)); }
@@ -422,6 +423,7 @@ void PlaceHeader(HWND h, State& s) {
 void UpdateScrollBars(HWND h) {
   State* s = Get(h);
   if (!s || !s->redraw || s->layingOut || (Style(h) & LVS_NOSCROLL)) return;
+  s->barsPending = false;
   s->layingOut = true;
   // Twice: one bar coming or going changes the room the other has.
   for (int pass = 0; pass < 2 && (s = Get(h)); ++pass) {
@@ -448,6 +450,16 @@ void UpdateScrollBars(HWND h) {
     PlaceHeader(h, *s);
     s->layingOut = false;
   }
+}
+
+// Many items in a row (a fill) update the bars once, when the queue
+// comes back to the list, instead of drawing them for every item.
+constexpr UINT kUpdateBars = LVM_FIRST + 250;
+
+void ScheduleScrollBars(HWND h, State& s) {
+  if (s.barsPending) return;
+  s.barsPending = true;
+  PostMessageW(h, kUpdateBars, 0, 0);
 }
 
 // ---- Items and columns ----------------------------------------------------------------------
@@ -647,7 +659,7 @@ LRESULT InsertItem(HWND h, const LVITEMW* in) {
   ShiftIndex(s->mark, at, 1);
   if (s->items.size() == 1) s->focus = -1;
   InvalidateFrom(h, *s, at);
-  UpdateScrollBars(h);
+  ScheduleScrollBars(h, *s);
   NotifyListView(h, LVN_INSERTITEM, at, 0);
   if ((s = Get(h)) && (st & (LVIS_SELECTED | LVIS_FOCUSED)) && at < int(s->items.size())) {
     LVITEMW set{};
@@ -674,7 +686,7 @@ LRESULT DeleteItem(HWND h, int i) {
   s->top = std::clamp(s->top, 0, MaxTop(h, *s));
   if (oldTop != s->top) InvalidateAll(h, *s);
   else InvalidateFrom(h, *s, i);
-  UpdateScrollBars(h);
+  ScheduleScrollBars(h, *s);
   return TRUE;
 }
 
@@ -700,7 +712,7 @@ LRESULT DeleteAll(HWND h) {
   s->focus = s->mark = s->pressItem = -1;
   s->top = s->xScroll = 0;
   InvalidateAll(h, *s);
-  UpdateScrollBars(h);
+  ScheduleScrollBars(h, *s);
   return TRUE;
 }
 
@@ -1466,6 +1478,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   switch (msg) {
     case WM_CREATE:
+      s->fontHeight = FontHeight(nullptr);
       s->bk = GetSysColor(COLOR_WINDOW);
       s->text = GetSysColor(COLOR_WINDOWTEXT);
       s->textBk = GetSysColor(COLOR_WINDOW);
@@ -1489,7 +1502,12 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       Erase(h, reinterpret_cast<HDC>(wp));
       return 1;
+    case kUpdateBars:
+      if (s->barsPending) UpdateScrollBars(h);
+      return 0;
     case WM_PAINT: {
+      if (s->barsPending) UpdateScrollBars(h);  // the rows painted match the bars
+      if (!(s = Get(h))) return 0;
       PAINTSTRUCT ps;
       HDC dc = wp ? reinterpret_cast<HDC>(wp) : BeginPaint(h, &ps);
       RECT area = wp ? Client(h) : ps.rcPaint;
@@ -1503,6 +1521,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
+      s->fontHeight = FontHeight(s->font);
       if (s->header) SendMessageW(s->header, WM_SETFONT, wp, lp);
       if ((s = Get(h))) {
         UpdateScrollBars(h);
