@@ -1,7 +1,9 @@
 // Pages of skinned buttons, loaded through the plug-in on the headless
 // screen: load plus first paint of 1,000 and 10,000 buttons (the ratio says
 // whether loading stays linear), and the repaint of one button that the
-// pointer enters and leaves, on a page of 1 and of 1,000 buttons.
+// pointer enters and leaves, on a page of 1 and of 1,000 buttons. Also the
+// repaint of a multi-line label holding 10, 40 and 160 KB of words, whose
+// "per_KB" counter (time per KB) stays flat while its wrapping is linear.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <stdlib.h>
@@ -116,6 +118,47 @@ void BM_HoverRepaintOneButton(benchmark::State& state) {
   platform::window::PumpPending();
 }
 BENCHMARK(BM_HoverRepaintOneButton)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// label-N.xul: one 300 x 200 multi-line label of N KB of words.
+std::string LabelPageWith(int kb) {
+  const std::string file = g_folder + "/label-" + std::to_string(kb) + ".xul";
+  if (std::filesystem::exists(file)) return file;
+  std::string words;
+  unsigned seed = 12345;
+  while (words.size() < std::size_t(kb) * 1024) {
+    seed = seed * 1103515245u + 12345u;
+    const int len = 1 + int((seed >> 16) % 11);
+    for (int i = 0; i < len; ++i) words += char('a' + (seed >> (i % 16)) % 26);
+    words += ' ';
+  }
+  words.resize(std::size_t(kb) * 1024);
+  WriteFile(file, "<window id=\"main\" title=\"Label\" left=\"0\" top=\"0\" width=\"320\" height=\"220\">\n"
+                  "  <static id=\"text\" left=\"10\" top=\"10\" width=\"300\" height=\"200\" multiline=\"true\" "
+                  "text-align=\"left\" label=\"" + words + "\"/>\n</window>\n");
+  return file;
+}
+
+void BM_MultiLineLabelRepaint(benchmark::State& state) {
+  const int kb = int(state.range(0));
+  auto page = LoadPage(LabelPageWith(kb), state);
+  if (!page) return;
+  CLuWidget* label = page->Window()->GetChildCount() > 0 ? page->Window()->GetChild(0) : nullptr;
+  HWND h = label && label->getwindow() ? static_cast<CWnd*>(label->getwindow())->GetSafeHwnd() : nullptr;
+  if (!h) {
+    state.SkipWithError("no label window");
+    return;
+  }
+  for (auto _ : state) {
+    InvalidateRect(h, nullptr, FALSE);
+    platform::window::PumpPending();
+  }
+  state.counters["per_KB"] = benchmark::Counter(double(state.iterations()) * kb,
+                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                               benchmark::Counter::kIs1000);
+  page.reset();
+  platform::window::PumpPending();
+}
+BENCHMARK(BM_MultiLineLabelRepaint)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -69,8 +69,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      const std::string name = r.benchmark_name();
+      // Single runs, or the means of repetitions.
+      const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+      if (!mean && (r.run_type != Run::RT_Iteration || r.iterations == 0)) continue;
+      std::string name = r.benchmark_name();
+      if (mean) name = name.substr(0, name.size() - std::string("_mean").size());
       const auto slash = name.find('/');
       if (slash == std::string::npos) continue;
       times_[name.substr(0, slash)][name.substr(slash + 1)] = r.GetAdjustedRealTime();

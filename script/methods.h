@@ -153,6 +153,15 @@ constexpr JSFunctionSpec Method(const char* name, std::uint16_t nargs) {
   return JS_FN(name, (::Native<detail::Call<Record, Rule, Member>>), nargs, 0);
 }
 
+// The rows of one class's table, so each row names only its rule and member:
+//   using M = fettle::Methods<kJSButton>;
+//   M::Row<Exactly<arg::Text>, &CLuButton::SetLabel>("SetText", 1)
+template <const ScriptClass& Record> struct Methods {
+  template <class Rule, auto Member> static constexpr JSFunctionSpec Row(const char* name, std::uint16_t nargs) {
+    return Method<Record, Rule, Member>(name, nargs);
+  }
+};
+
 // A hand-written native's row, for methods whose rule is irregular.
 template <OldNative F> constexpr JSFunctionSpec Irregular(const char* name, std::uint16_t nargs) {
   return JS_FN(name, ::Native<F>, nargs, 0);

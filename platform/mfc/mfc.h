@@ -6,7 +6,6 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxctrls.h"
 #include "platform/mfc/afxgdi.h"
-#include "platform/mfc/afxlist.h"
 #include "platform/mfc/afxmenu.h"
 #include "platform/mfc/afxmsg.h"
 #include "platform/mfc/afxwnd.h"

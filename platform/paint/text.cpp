@@ -443,12 +443,34 @@ Run Ellipsize(FontObj* f, const Run& line, int limit, UINT fmt, int tabs) {
   return line;
 }
 
+// x of every boundary of a paragraph for wrapping, measured in pieces that
+// end after a space (or, inside a long word, at the piece size): the text
+// layer finds each x by walking its line from the start, so one measure of a
+// whole long paragraph would cost the square of its length.
+std::vector<int> WrapPositions(FontObj* f, const std::u16string& s, int tabs) {
+  constexpr size_t kPiece = 64;
+  std::vector<int> xs(s.size() + 1, 0);
+  for (size_t from = 0; from < s.size();) {
+    size_t to = std::min(s.size(), from + kPiece);
+    if (to < s.size()) {
+      size_t cut = to;
+      while (cut > from && s[cut - 1] != u' ') --cut;
+      if (cut > from) to = cut;
+      else if (s[to] >= 0xDC00 && s[to] < 0xE000) --to;  // never between the halves of a pair
+    }
+    const std::vector<int> piece = Positions(f, s.substr(from, to - from), tabs);
+    for (size_t i = 1; i < piece.size(); ++i) xs[from + i] = xs[from] + piece[i];
+    from = to;
+  }
+  return xs;
+}
+
 // Greedy word wrapping; a word wider than the line is broken between
 // characters.
 void Wrap(FontObj* f, const Run& para, int limit, int tabs, std::vector<Run>& out) {
   const std::u16string& s = para.text;
   if (s.empty()) { out.push_back(para); return; }
-  std::vector<int> xs = Positions(f, s, tabs);
+  std::vector<int> xs = WrapPositions(f, s, tabs);
   size_t start = 0;
   while (start < s.size()) {
     size_t best = 0, bestEnd = 0;

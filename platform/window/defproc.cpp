@@ -5,7 +5,6 @@
 #include "platform/paint/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/upcalls.h"
-#include "platform/window/framebars.h"
 #include "platform/window/state.h"
 
 using namespace platform;
@@ -74,15 +73,15 @@ void DrawFrame(Record* r) {
     InflateRect(&rc, -1, -1);
   }
   // Scroll bar areas belong to the scroll bar code; without it, the face colour.
-  if ((s & (WS_VSCROLL | WS_HSCROLL)) && GetFrameScrollBars().paint) {
-    GetFrameScrollBars().paint(r->hwnd, dc);
-  } else if (s & WS_VSCROLL)
-    FillWith(dc, RECT{r->client.right, r->client.top, r->client.right + GetSystemMetrics(SM_CXVSCROLL), r->client.bottom},
-             SysBrush(COLOR_SCROLLBAR));
-  if ((s & WS_HSCROLL) && !GetFrameScrollBars().paint)
-    FillWith(dc, RECT{r->client.left, r->client.bottom, r->client.right + ((s & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
-                      r->client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
-             SysBrush(COLOR_3DFACE));
+  if (!((s & (WS_VSCROLL | WS_HSCROLL)) && upcalls::PaintFrameScrollBars(r->hwnd, dc))) {
+    if (s & WS_VSCROLL)
+      FillWith(dc, RECT{r->client.right, r->client.top, r->client.right + GetSystemMetrics(SM_CXVSCROLL), r->client.bottom},
+               SysBrush(COLOR_SCROLLBAR));
+    if (s & WS_HSCROLL)
+      FillWith(dc, RECT{r->client.left, r->client.bottom, r->client.right + ((s & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+                        r->client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+               SysBrush(COLOR_3DFACE));
+  }
   ReleaseDC(r->hwnd, dc);
 }
 
@@ -132,14 +131,7 @@ LPCWSTR CursorForHit(LRESULT hit) {
   }
 }
 
-FrameScrollBars g_frameBars;  // constant-initialised: set from other files' static initialisers
-
 }  // namespace
-
-namespace platform::window {
-void SetFrameScrollBars(const FrameScrollBars& calls) { g_frameBars = calls; }
-const FrameScrollBars& GetFrameScrollBars() { return g_frameBars; }
-}  // namespace platform::window
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Record* r = Find(hwnd);
@@ -194,9 +186,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST: return HitTest(r, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-      if ((wp == HTVSCROLL || wp == HTHSCROLL) && GetFrameScrollBars().press)
-        GetFrameScrollBars().press(hwnd, wp == HTVSCROLL ? 1 /* SB_VERT */ : 0 /* SB_HORZ */,
-                                   POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      if (wp == HTVSCROLL || wp == HTHSCROLL)
+        upcalls::PressFrameScrollBar(hwnd, wp == HTVSCROLL ? 1 /* SB_VERT */ : 0 /* SB_HORZ */,
+                                     POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
       return 0;
     case WM_SETCURSOR: {
       if ((r->style & WS_CHILD) && r->parent) {
@@ -282,6 +274,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT: return 0;
     case WM_NOTIFYFORMAT: return NFR_UNICODE;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // A child that does not scroll passes the wheel up: the focus often
+      // sits in an edit field inside the control that does.
+      if ((r->style & WS_CHILD) && r->parent) return SendMessageW(r->parent, msg, wp, lp);
+      return 0;
     case WM_CONTEXTMENU:
       if ((r->style & WS_CHILD) && r->parent) SendMessageW(r->parent, WM_CONTEXTMENU, wp, lp);
       return 0;

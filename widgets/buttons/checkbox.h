@@ -42,6 +42,7 @@ class CLuCheckBox : public fettle::WindowWidget<CColorCheck> {
   ~CLuCheckBox() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int CalculateLayout() override;
@@ -69,6 +70,8 @@ class CLuCheckBox : public fettle::WindowWidget<CColorCheck> {
   SIZE LabelExtent();
   void OnLButtonDown(UINT flags, CPoint p);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  LRESULT OnGetCheck(WPARAM, LPARAM);
+  LRESULT OnSetCheck(WPARAM state, LPARAM);
 };
 
 // The message a radio sends its parent window when clicked (wParam: its controlId).

@@ -1,5 +1,7 @@
 #include "widgets/kit/windowwidget.h"
 
+#include <cstdio>
+
 #include "host/skin/setting.h"
 #include "host/tools/autofont.h"
 #include "widgets/kit/backbuffer.h"
@@ -15,6 +17,12 @@ CString SkinFile(const CString& name) { return g_Setting ? getSkinFolder() + u"/
 CWnd* ParentWindow(const CLuWidget& w) {
   CWnd* p = w.parent ? static_cast<CWnd*>(w.parent->getwindow()) : nullptr;
   return p && p->m_hWnd ? p : nullptr;
+}
+
+void WarnUnreadablePicture(const CLuWidget& w, const CString& file) {
+  const CString id = w.id;
+  std::fprintf(stderr, "fettle: %s%s%scannot read the picture %s; the built-in look is used\n",
+               id.IsEmpty() ? "" : "\"", id.ToUtf8().c_str(), id.IsEmpty() ? "" : "\": ", file.ToUtf8().c_str());
 }
 
 std::unique_ptr<CAutoFont> MakeWidgetFont(CLuWidget& w) {

@@ -336,7 +336,7 @@ void Paint(HWND h, HDC dc, const RECT& area) {
   // Only the rows the area touches: the cost does not grow with the list.
   const int first = s->top + std::max<LONG>(0, area.top) / hgt;
   const int last = std::min(Count(*s) - 1, s->top + int(std::max<LONG>(0, area.bottom - 1)) / hgt);
-  for (int i = first; i <= last; ++i) {
+  for (int i = first; i <= last && i < Count(*s); ++i) {  // an owner may delete rows while drawing
     // The update area may be two rows far apart: skip the clipped ones between.
     RECT rr = RowRect(h, *s, i);
     if (!RectVisible(dc, &rr)) continue;

@@ -2,7 +2,7 @@
 // rows of one height, plain or owner-drawn, with strings and pointer-sized
 // item data, the top row, the caret, the keyboard, the mouse and the
 // window's own vertical scroll bar (WS_VSCROLL); CListBox, its wrapper, is
-// in platform/mfc/afxlist.h.
+// in platform/mfc/afxctrls.h.
 //
 // Work is bounded by what is on screen: painting and scrolling visit only
 // the visible rows (a scroll moves the pixels and draws the rows it
@@ -18,8 +18,9 @@
 // lParam is the item data, as on the original platform.
 //
 // Without LBS_NOINTEGRALHEIGHT the window keeps its height a whole number
-// of rows. LBS_MULTIPLESEL / LBS_EXTENDEDSEL are not built: such a list
-// selects one row.
+// of rows. Not built: LBS_MULTIPLESEL / LBS_EXTENDEDSEL (such a list
+// selects one row), LBS_MULTICOLUMN, horizontal scrolling (the extent is
+// only kept), and sorting rows without text (they are appended).
 #pragma once
 #include "platform/base/base.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/controls/control_state.h"
 #include "platform/paint/gdi.h"
-#include "platform/window/framebars.h"
+#include "platform/window/upcalls.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
 
@@ -469,7 +469,7 @@ LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_END: code = SB_BOTTOM; break;
         default: code = UINT(-1);
       }
-      if (code == UINT(-1) || !Scrollable(b)) return 0;
+      if (code == UINT(-1) || !Scrollable(b) || !IsWindowEnabled(h)) return 0;
       const Target t = TargetOf(h, SB_CTL);
       Tell(t, code);
       Tell(t, SB_ENDSCROLL);
@@ -533,10 +533,16 @@ bool IsScrollBarControl(HWND h) {
   return f == u"scrollbar" || f == u"afx:scrollbar";
 }
 
+bool SameLook(const Layout& a, const Layout& b) {
+  return EqualRect(&a.whole, &b.whole) && a.arrow == b.arrow && a.thumb == b.thumb &&
+         a.thumbStart == b.thumbStart && a.thumbLen == b.thumbLen && a.enabled == b.enabled;
+}
+
 LRESULT SetInfo(HWND h, int which, const SCROLLINFO& si, bool redraw) {
   Bar* b = BarOf(h, which, true);
   if (!b) return 0;
   const Bar before = *b;
+  const Layout lookBefore = LayoutOf(h, which, *b);
   if (si.fMask & SIF_RANGE) {
     b->min = si.nMin;
     b->max = si.nMax;
@@ -557,8 +563,9 @@ LRESULT SetInfo(HWND h, int which, const SCROLLINFO& si, bool redraw) {
     }
     if (!(b = BarOf(h, which, false))) return pos;
   }
-  const bool changed = before.min != b->min || before.max != b->max || before.page != b->page ||
-                       before.pos != b->pos || before.disabled != b->disabled;
+  // Drawn again only when it looks different: adding rows one by one to a
+  // long list changes the range each time but rarely a pixel.
+  const bool changed = before.disabled != b->disabled || !SameLook(lookBefore, LayoutOf(h, which, *b));
   if (redraw && changed) Redraw(h, which);
   return pos;
 }
@@ -685,10 +692,7 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
 namespace platform::controls {
 
 bool RegisterScrollBarClass() {
-  platform::window::FrameScrollBars calls;
-  calls.paint = &PaintFrameHook;
-  calls.press = &PressFrameHook;
-  platform::window::SetFrameScrollBars(calls);
+  platform::window::upcalls::SetFrameScrollBars(&PaintFrameHook, &PressFrameHook);
   return RegisterControlClass(WC_SCROLLBARW, ScrollBarProc, CS_DBLCLKS);
 }
 

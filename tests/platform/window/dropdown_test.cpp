@@ -26,12 +26,13 @@ class DropDown : public WindowTest {
                            0, 0, 10, 10, main, nullptr, nullptr, nullptr);
     list = Child(drop, {0, 0, 184, 120}, WS_CHILD | WS_VISIBLE, 101);
     bar = Child(drop, {184, 0, 200, 120}, WS_CHILD | WS_VISIBLE, 100);
-    AnyHandler() = [this](HWND h, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    AnyHandler() = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
       if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || m == WM_KEYDOWN || m == WM_CAPTURECHANGED) {
         got.push_back({h, m, GET_X_LPARAM(l), GET_Y_LPARAM(l)});
         if (m == WM_CAPTURECHANGED) got.back().x = l == 0 ? 0 : (reinterpret_cast<HWND>(l) == list ? 1 : 2);
       }
       if (m == WM_ACTIVATE || m == WM_NCACTIVATE) activations.push_back(h);
+      if (m == WM_ACTIVATEAPP) app.push_back({h, w != 0});
       if (m == WM_MOUSEMOVE) HandOver(h, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
       return std::nullopt;
     };
@@ -81,6 +82,7 @@ class DropDown : public WindowTest {
   HWND main = nullptr, combo = nullptr, drop = nullptr, list = nullptr, bar = nullptr;
   std::vector<Got> got;
   std::vector<HWND> activations;
+  std::vector<std::pair<HWND, bool>> app;
 };
 
 TEST_F(DropDown, ShowsOnTopWithoutTakingActivationOrFocus) {
@@ -165,12 +167,43 @@ TEST_F(DropDown, WheelAndKeysGoToTheFocusWindow) {
   headless->MouseMove(Screen(list, 30, 40));
   ASSERT_EQ(GetCapture(), list);
   headless->Wheel(Screen(list, 30, 40), -WHEEL_DELTA);
-  ASSERT_TRUE(Last(WM_MOUSEWHEEL));
-  EXPECT_EQ(Last(WM_MOUSEWHEEL)->hwnd, combo);
-  EXPECT_EQ(Last(WM_MOUSEWHEEL)->x, Screen(list, 30, 40).x);  // screen coordinates
+  const Got* wheel = nullptr;
+  for (auto& g : got)
+    if (!wheel && g.msg == WM_MOUSEWHEEL) wheel = &g;
+  ASSERT_TRUE(wheel);
+  EXPECT_EQ(wheel->hwnd, combo);
+  EXPECT_EQ(wheel->x, Screen(list, 30, 40).x);  // screen coordinates
   headless->KeyPress(VK_DOWN);
   ASSERT_TRUE(Last(WM_KEYDOWN));
   EXPECT_EQ(Last(WM_KEYDOWN)->hwnd, combo);
+  // With the focus in a field inside the combo box, the wheel it leaves to
+  // the default handling comes up to the combo box.
+  HWND field = Child(combo, {2, 2, 150, 22}, WS_CHILD | WS_VISIBLE, 108);
+  SetFocus(field);
+  got.clear();
+  headless->Wheel(Screen(list, 30, 40), WHEEL_DELTA);
+  std::vector<HWND> wheeled;
+  for (auto& g : got)
+    if (g.msg == WM_MOUSEWHEEL) wheeled.push_back(g.hwnd);
+  EXPECT_EQ(wheeled, (std::vector<HWND>{field, combo, main}));  // up to the top
+}
+
+TEST_F(DropDown, HearsTheApplicationLoseActivation) {
+  app.clear();
+  SetActiveWindow(nullptr);
+  // Every top-level window of the application hears it, the list too.
+  auto heard = [&](HWND h, bool active) {
+    for (auto& a : app)
+      if (a.first == h && a.second == active) return true;
+    return false;
+  };
+  EXPECT_TRUE(heard(main, false));
+  EXPECT_TRUE(heard(drop, false));
+  app.clear();
+  SetActiveWindow(main);
+  EXPECT_TRUE(heard(main, true));
+  EXPECT_TRUE(heard(drop, true));
+  EXPECT_EQ(app.front().first, main);  // the window activated hears it first
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ class ListBoxTest : public WindowTest {
       if (m == WM_DRAWITEM) {
         auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
         drawn.push_back(*d);
+        if (resetWhileDrawing) {
+          resetWhileDrawing = false;
+          SendMessageW(d->hwndItem, LB_RESETCONTENT, 0, 0);
+        }
         HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
         FillRect(d->hDC, &d->rcItem, b);
         DeleteObject(b);
@@ -95,6 +99,7 @@ class ListBoxTest : public WindowTest {
   std::vector<ULONG_PTR> deleted;
   UINT answerHeight = 0;
   UINT measuredWith = 0;
+  bool resetWhileDrawing = false;
 };
 
 TEST_F(ListBoxTest, RowsTextAndData) {
@@ -279,6 +284,18 @@ TEST_F(ListBoxTest, PaintTouchesOnlyVisibleRows) {
   EXPECT_EQ(Pixel(l, 5, 35), RGB(255, 0, 0));  // 50004 is the fourth row
 }
 
+TEST_F(ListBoxTest, OwnerEmptyingTheListWhileItDraws) {
+  HWND l = Make(LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT);
+  for (int i = 0; i < 20; ++i) SendMessageW(l, LB_ADDSTRING, 0, LPARAM(i + 1));
+  platform::window::PumpPending();
+  drawn.clear();
+  resetWhileDrawing = true;
+  InvalidateRect(l, nullptr, TRUE);
+  UpdateWindow(l);
+  EXPECT_EQ(drawn.size(), 1u);  // the rows that were gone were not drawn
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 0);
+}
+
 TEST_F(ListBoxTest, TopIndexAndHitTesting) {
   answerHeight = 10;
   HWND l = Make(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, {10, 10, 110, 110});
@@ -431,6 +448,21 @@ TEST_F(ListBoxTest, ScrollBarFollowsTheRows) {
   EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), 50 - 100 / h);
   SendMessageW(l, LB_RESETCONTENT, 0, 0);
   EXPECT_FALSE(GetWindowLongW(l, GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(ListBoxTest, ThumbReachesRowsPastSixteenBits) {
+  HWND l = Make(WS_VSCROLL | LBS_NOINTEGRALHEIGHT, {10, 10, 210, 110});
+  SendMessageW(l, LB_INITSTORAGE, 100000, 0);
+  Fill(l, 100000);
+  const int page = int(100 / SendMessageW(l, LB_GETITEMHEIGHT, 0, 0));
+  RECT wr{};
+  GetWindowRect(l, &wr);
+  const POINT thumb{wr.right - 8, wr.top + GetSystemMetrics(SM_CYVSCROLL) + 3};
+  HoldLeft(thumb, {[&] { platform::window::InputMouseMove(POINT{thumb.x, thumb.y + 40}); },
+                   [&] { platform::window::InputMouseMove(POINT{thumb.x, wr.bottom + 50}); }});
+  // The message's 16 bits would wrap; the list reads the whole position.
+  EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), 100000 - page);
+  EXPECT_EQ(GetScrollPos(l, SB_VERT), 100000 - page);
 }
 
 // CListBox in a CWnd parent: the parent's owner-draw messages come back to the list object.
