@@ -518,8 +518,14 @@ class CListCtrl : public CWnd {
   BOOL SetColumnWidth(int col, int cx) { return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(col), MAKELPARAM(WORD(cx), 0))); }
   BOOL SetColumnOrderArray(int count, LPINT order) { return BOOL(SendMessage(LVM_SETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order))); }
   BOOL GetColumnOrderArray(LPINT order, int count) const { return BOOL(SendMessage(LVM_GETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order))); }
+  // The header's own object when a class subclassed it, else a view of the
+  // handle kept by the list (attached to nothing, destroying nothing).
   CHeaderCtrl* GetHeaderCtrl() const {
-    return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER))));
+    HWND h = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    if (!h) return nullptr;
+    if (auto* own = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(h))) return own;
+    headerView_.m_hWnd = h;
+    return &headerView_;
   }
 
   // ---- Looks ----
@@ -549,4 +555,9 @@ class CListCtrl : public CWnd {
     const DWORD r = DWORD(SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(WORD(cx), WORD(cy))));
     return CSize(LOWORD(r), HIWORD(r));
   }
+
+  ~CListCtrl() override { headerView_.m_hWnd = nullptr; }
+
+ private:
+  mutable CHeaderCtrl headerView_;
 };
