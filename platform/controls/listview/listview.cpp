@@ -422,8 +422,14 @@ void PlaceHeader(HWND h, State& s) {
 
 void UpdateScrollBars(HWND h) {
   State* s = Get(h);
-  if (!s || !s->redraw || s->layingOut || (Style(h) & LVS_NOSCROLL)) return;
+  if (!s || !s->redraw || s->layingOut) return;
   s->barsPending = false;
+  if (Style(h) & LVS_NOSCROLL) {
+    s->top = std::clamp(s->top, 0, MaxTop(h, *s));
+    s->xScroll = std::clamp(s->xScroll, 0, MaxX(h, *s));
+    PlaceHeader(h, *s);
+    return;
+  }
   s->layingOut = true;
   // Twice: one bar coming or going changes the room the other has.
   for (int pass = 0; pass < 2 && (s = Get(h)); ++pass) {
@@ -754,6 +760,8 @@ LRESULT SetItemText(HWND h, int i, const LVITEMW* in) {
 
 // ---- Selection ------------------------------------------------------------------------------
 
+void ClearSelectionExcept(HWND h, int keep);
+
 // Sets the selected and focused bits of one item; the parent hears of a change.
 void SetState(HWND h, int i, UINT state, UINT mask) {
   State* s = Get(h);
@@ -769,8 +777,7 @@ void SetState(HWND h, int i, UINT state, UINT mask) {
         NotifyListView(h, LVN_ITEMCHANGED, -1, 0, 0, LVIS_SELECTED, LVIF_STATE);
       }
     } else {
-      for (int k = 0; (s = Get(h)) && k < int(s->items.size()); ++k)
-        if (k != i && (s->items[std::size_t(k)].state & LVIS_SELECTED)) SetState(h, k, 0, LVIS_SELECTED);
+      ClearSelectionExcept(h, i);
     }
     if (!(s = Get(h)) || !Valid(h, *s, i)) return;
   }

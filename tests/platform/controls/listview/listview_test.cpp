@@ -780,6 +780,23 @@ class CRecordingList : public CListCtrl {
   int clicks = 0, column = -1;
 };
 
+class CLockingHeader : public CHeaderCtrl {
+ public:
+  static const platform::mfc::MessageMap& GetThisMessageMap() {
+    using namespace platform::mfc;
+    static const MessageMap map(&CHeaderCtrl::GetThisMessageMap,
+                                {NotifyReflectEx(HDN_BEGINTRACKW, &CLockingHeader::OnBeginTrack)});
+    return map;
+  }
+  const platform::mfc::MessageMap& GetMessageMap() const override { return GetThisMessageMap(); }
+  BOOL OnBeginTrack(NMHDR*, LRESULT* result) {
+    ++refused;
+    *result = TRUE;
+    return TRUE;
+  }
+  int refused = 0;
+};
+
 TEST_F(ListViewTest, CListCtrlWrapsAndReflects) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, kClass, u"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
@@ -811,6 +828,18 @@ TEST_F(ListViewTest, CListCtrlWrapsAndReflects) {
   EXPECT_EQ(header->GetItemCount(), 2);
   headless->Click(Screen(header->m_hWnd, 120, 5));
   EXPECT_EQ(list.column, 1);
+  // A class-library header subclassing the list's own refuses tracking by
+  // reflection, as a locked skinned header does.
+  CLockingHeader locked;
+  ASSERT_TRUE(locked.SubclassWindow(header->m_hWnd));
+  EXPECT_EQ(list.GetHeaderCtrl(), &locked);
+  headless->AdvanceClock(1000);
+  headless->MouseDown(Screen(locked.m_hWnd, 99, 5));
+  headless->MouseMove(Screen(locked.m_hWnd, 140, 5));
+  headless->MouseUp(Screen(locked.m_hWnd, 140, 5));
+  EXPECT_EQ(list.GetColumnWidth(0), 100);
+  EXPECT_EQ(locked.refused, 1);
+  locked.UnsubclassWindow();
   list.DestroyWindow();
   host.DestroyWindow();
 }
