@@ -12,6 +12,7 @@
 // signatures. A member may also be a free function taking the widget first.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -114,11 +115,16 @@ bool ReadAll([[maybe_unused]] JSContext* cx, const JS::Value* argv, typename Val
   return (std::tuple_element_t<I, Kinds>::Read(cx, argv[I], std::get<I>(out)) && ...);
 }
 
+template <class R> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+
 template <class R> void SetResult(JSContext* cx, JS::Value* rval, const R& r) {
-  if constexpr (std::is_same_v<R, bool>) ResultBool(rval, r);
+  if constexpr (IsOptional<R>::value) {
+    if (r) SetResult(cx, rval, *r);  // nothing: the result stays undefined
+  } else if constexpr (std::is_same_v<R, bool>) ResultBool(rval, r);
   else if constexpr (std::is_same_v<R, int>) ResultInt(rval, r);
   else if constexpr (std::is_same_v<R, CString>) ResultString(cx, rval, r);
-  else static_assert(sizeof(R) == 0, "a script method returns nothing, a bool, an int or a CString");
+  else static_assert(sizeof(R) == 0, "a script method returns nothing, a bool, an int, a CString or an optional one");
 }
 
 template <const ScriptClass& Record, class Rule, auto Member>

@@ -220,12 +220,13 @@ void CLuStatic::OnPaint() {
   HDC back = fettle::ParentBackDC(*this);
   bool painted = false;
   if ((transparent || translucence == 255) && back) {
-    BitBlt(mem, R.left, R.top, R.right - R.left, R.bottom - R.top, back, left, top, SRCCOPY);
+    fettle::CopyParentBackground(mem, *this, R);
     painted = true;
   }
   if (!transparent && translucence >= 0 && translucence <= 255 && back) {
     BLENDFUNCTION bf{AC_SRC_OVER, 0, BYTE(translucence), 0};
-    AlphaBlend(mem, R.left, R.top, R.right - R.left, R.bottom - R.top, back, left, top, R.right - R.left,
+    const POINT at = fettle::ParentBackOffset(*this);
+    AlphaBlend(mem, R.left, R.top, R.right - R.left, R.bottom - R.top, back, at.x, at.y, R.right - R.left,
                R.bottom - R.top, bf);
     painted = true;
   }

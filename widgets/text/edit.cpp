@@ -12,6 +12,7 @@
 #include "host/tools/balloonhelp.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
+#include "widgets/kit/backbuffer.h"
 
 namespace {
 
@@ -312,12 +313,7 @@ void CLuEdit::PaintImage() {
   const bool on = IsWindowEnabled();
   // Background: the parent's picture behind us, or a fill.
   bool copied = false;
-  if (transparentFlag && parent) {
-    if (CDC* back = parent->getBackDC(); back && back->m_hDC) {
-      ::BitBlt(dc, 0, 0, client.Width(), client.Height(), back->m_hDC, left, top, SRCCOPY);
-      copied = true;
-    }
-  }
+  if (transparentFlag) copied = fettle::CopyParentBackground(dc, *this, client);
   if (!copied) {
     HBRUSH b = (transparentFlag || on) ? CreateSolidBrush(FillColor()) : nullptr;
     ::FillRect(dc, &client, b ? b : GetSysColorBrush(COLOR_BTNFACE));

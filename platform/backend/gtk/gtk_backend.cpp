@@ -791,6 +791,11 @@ bool Gtk::GetClipboardText(CString& text) {
   return true;
 }
 
+void Gtk::Beep(UINT) {
+  if (!impl_->OnGtkThread()) return;
+  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_beep(d);
+}
+
 bool InstallGtkIfDisplay() {
   static bool installed = false;
   if (installed) return true;

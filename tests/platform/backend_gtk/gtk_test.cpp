@@ -572,4 +572,10 @@ TEST_F(GtkDisplay, ClipboardTextRoundTrips) {
   }
 }
 
+// MessageBeep rings the display's bell: it reaches GDK and comes back.
+TEST_F(GtkDisplay, MessageBeepRingsTheBell) {
+  EXPECT_TRUE(MessageBeep(MB_OK));
+  EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
+}
+
 }  // namespace
