@@ -159,6 +159,33 @@ TEST_F(HeaderTest, TextOfAnyLengthFormatBitmapAndImage) {
   ImageList_Destroy(il);
 }
 
+TEST_F(HeaderTest, PaintsTheImageOfAnImageItem) {
+  HWND h = Make(HDS_BUTTONS, {60, 60});
+  HIMAGELIST il = ImageList_Create(8, 8, ILC_COLOR24, 2, 1);
+  HBITMAP strip = CreateBitmap(16, 8, 1, 32, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, strip);
+  platform::paint::FillSolidRect(mem, RECT{0, 0, 8, 8}, RGB(255, 0, 0));
+  platform::paint::FillSolidRect(mem, RECT{8, 0, 16, 8}, RGB(0, 0, 255));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ImageList_Add(il, strip, nullptr);
+  SendMessageW(h, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(il));
+  HDITEMW it{};
+  it.mask = HDI_FORMAT | HDI_IMAGE;
+  it.fmt = HDF_STRING | HDF_IMAGE;
+  it.iImage = 1;
+  SendMessageW(h, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&it));
+  platform::window::PumpPending();
+  HDC dc = GetDC(h);
+  EXPECT_EQ(GetPixel(dc, 60 + 6 + 3, 10), RGB(0, 0, 255));  // after the item margin
+  EXPECT_NE(GetPixel(dc, 6 + 3, 10), RGB(255, 0, 0));      // item 0 shows no image
+  ReleaseDC(h, dc);
+  SendMessageW(h, HDM_SETIMAGELIST, 0, 0);
+  ImageList_Destroy(il);
+  DeleteObject(strip);
+}
+
 TEST_F(HeaderTest, LayoutFollowsTheFont) {
   HWND h = Make();
   auto heightWith = [&](int fontHeight) {

@@ -489,6 +489,12 @@ TEST_F(ListViewTest, HeaderClicksAndTrackingReachTheList) {
   EXPECT_TRUE(SendMessageW(l, LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
   EXPECT_EQ(SubRect(l, 0, 2).left, 0);
   EXPECT_EQ(SubRect(l, 0, 1).left, 180);
+  // A double click on a divider fits the column to its texts.
+  SetText(l, 0, 2, u"a much longer text than the others in this column");
+  RECT c2{};
+  SendMessageW(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&c2));
+  SendMessageW(header, WM_LBUTTONDBLCLK, 0, MAKELPARAM(c2.right - 1, 5));
+  EXPECT_GT(SendMessageW(l, LVM_GETCOLUMNWIDTH, 2, 0), 150);
   // No header, no header height.
   HWND bare = Make(LVS_REPORT | LVS_NOCOLUMNHEADER, 1, 2, {320, 10, 490, 200});
   EXPECT_EQ(ItemRect(bare, 0).top, 0);
