@@ -304,8 +304,14 @@ BOOL CLuPanel::OnCommand(WPARAM wp, LPARAM lp) {
   return CXPGroupBox::OnCommand(wp, lp);
 }
 
+// A translated key ends the walk: the panels around this one and the page
+// window would translate it again, and the focused control would still get it.
 BOOL CLuPanel::PreTranslateMessage(MSG* msg) {
-  if (g_Haccel && m_hWnd) TranslateAcceleratorW(m_hWnd, g_Haccel, msg);
-  if (msg) fettle::FireEvent(this, u"onmessage", u"iii", int(msg->message), int(msg->wParam), int(msg->lParam));
+  if (!msg) return FALSE;
+  fettle::WindowGuard alive(this);
+  const bool translated = g_Haccel && m_hWnd && TranslateAcceleratorW(m_hWnd, g_Haccel, msg);
+  if (!alive) return TRUE;
+  fettle::FireEvent(this, u"onmessage", u"iii", int(msg->message), int(msg->wParam), int(msg->lParam));
+  if (translated || !alive) return TRUE;
   return CXPGroupBox::PreTranslateMessage(msg);
 }
