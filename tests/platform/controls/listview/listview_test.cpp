@@ -290,7 +290,9 @@ TEST_F(ListViewTest, RectanglesAndHitTests) {
     LVHITTESTINFO ht{{c.x, c.y}, 0, -2, -2, 0};
     EXPECT_EQ(SendMessageW(l, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&ht)), c.item);
     EXPECT_EQ(ht.iItem, c.item);
-    if (c.item >= 0) EXPECT_EQ(ht.iSubItem, c.sub);
+    if (c.item >= 0) {
+      EXPECT_EQ(ht.iSubItem, c.sub);
+    }
     EXPECT_EQ(ht.flags & c.flags, c.flags);
   }
   // Past the last row.
