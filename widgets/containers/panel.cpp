@@ -8,6 +8,7 @@
 #include "host/tools/lutools.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
+#include "widgets/kit/skinpicture.h"
 
 CLuPanel::CLuPanel() {
   styleClass = u"panel";
@@ -145,7 +146,7 @@ int CLuPanel::CalculateLayout() {
 int CLuPanel::LoadSkin(bool reload, bool skinned) {
   backImage.Destroy();
   if (reload) {
-    if (fettle::attr::Present(*this, u"image")) backImage.Load(fettle::SkinFile(Get(u"image")).GetString());
+    if (fettle::attr::Present(*this, u"image")) fettle::LoadSkinPicture(backImage, fettle::SkinFile(Get(u"image")));
     if (fettle::attr::Present(*this, u"image-shadow")) {
       shadowPath_ = fettle::SkinFile(Get(u"image-shadow"));
       shadowImage = std::make_unique<Gdiplus::Bitmap>(shadowPath_.GetString());

@@ -3,6 +3,7 @@
 #include "platform/controls/updown/updown.h"
 #include "widgets/kit/attributes.h"
 #include "widgets/kit/backbuffer.h"
+#include "widgets/kit/skinpicture.h"
 
 namespace {
 // The tab control's look: focus never, fixed width, flat buttons.
@@ -187,7 +188,7 @@ int CLuTabCtrl::LoadSkin(bool reload, bool skinnedLook) {
   skinned = skinnedLook;
   tabImage.Destroy();
   if (reload && fettle::attr::Present(*this, u"image") &&
-      tabImage.Load(fettle::SkinFile(Get(u"image")).GetString())) {
+      fettle::LoadSkinPicture(tabImage, fettle::SkinFile(Get(u"image")))) {
     tabImageWidth = int(tabImage.GetWidth());
     tabImageHeight = int(tabImage.GetHeight());
   }
