@@ -7,6 +7,7 @@
 
 #include "host/tools/autofont.h"
 #include "widgets/combo/dropwnd.h"
+#include "widgets/kit/skinpicture.h"
 #include "widgets/kit/strip.h"
 #include "widgets/kit/windowwidget.h"
 
@@ -300,12 +301,12 @@ void CAdvComboBox::SetComboFlags(DWORD remove, DWORD add) {
 
 bool CAdvComboBox::SetButtonImage(const CString& path) {
   buttonImage_.Destroy();
-  return buttonImage_.Load(path.GetString());
+  return fettle::LoadSkinPicture(buttonImage_, path);
 }
 
 bool CAdvComboBox::SetFaceImage(const CString& path) {
   faceImage_.Destroy();
-  return faceImage_.Load(path.GetString());
+  return fettle::LoadSkinPicture(faceImage_, path);
 }
 
 bool CAdvComboBox::SetScrollImages(const CString& up, const CString& down, const CString& track,
@@ -314,7 +315,7 @@ bool CAdvComboBox::SetScrollImages(const CString& up, const CString& down, const
   bool all = true;
   for (int i = 0; i < 4; ++i) {
     scrollImages_[i].Destroy();
-    all = scrollImages_[i].Load(paths[i]->GetString()) && all;
+    all = fettle::LoadSkinPicture(scrollImages_[i], *paths[i]) && all;
   }
   return all;
 }
