@@ -51,6 +51,18 @@ template <class F> void CLuCombobox::ApplyColours(F value) {
   }
 }
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuCombobox::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"downlist", u"data", u"style", u"index", u"border", u"leftmargin", u"topmargin", u"border-color",
+      u"background-enabled", u"border-disabled", u"text-enabled", u"text-disabled", u"list-normal",
+      u"list-selected", u"list-text-enabled", u"list-text-hilight", u"list-text-disabled", u"image",
+      u"scroll-up", u"scroll-down", u"scroll-track", u"scroll-background", u"background-image", u"onchange",
+      u"oneditchange", nullptr,
+  };
+  return names;
+}
+
 int CLuCombobox::preCreateControl() {
   using namespace fettle::attr;
   CLuWidget::preCreateControl();

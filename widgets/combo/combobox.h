@@ -18,6 +18,7 @@ class CLuCombobox : public fettle::WindowWidget<CAdvComboBox> {
   ~CLuCombobox() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int CalculateLayout() override;
