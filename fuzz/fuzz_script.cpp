@@ -30,6 +30,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/controls/menu/menu.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
 #include "platform/window/window.h"
 
@@ -301,7 +302,7 @@ function __step() {
     __host("trace", "try { __last = __pool[" + oi + "]." + m + "(" + src.join(", ") + "); } catch (e) { __last = undefined; }");
     try { __last = o[m].apply(o, vals); } catch (e) { __last = undefined; }
     // Whatever a method hands back that is an object joins the pool.
-    if (__last && typeof __last === "object" && __pool.length < 64) {
+    if (__last && typeof __last === "object" && __pool.length < 256) {
       __host("trace", "__pool.push(__last);");
       __pool.push(__last);
     }
@@ -482,6 +483,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (g_trace) std::fprintf(stderr, "// program of %zu bytes\n", size);
   RunProgram(data, size, nullptr);
   GetJavaScript()->ForceGC();
+  // What an idle application loop does: the temporary wrappers of handles
+  // (a CDC for each paint's DC) go.
+  CDC::DeleteTempMap();
   return 0;
 }
 
