@@ -1,85 +1,47 @@
 #include "plugin/scriptclasses.h"
 
+#include <cstring>
 #include <vector>
 
-#if FETTLE_WIDGETS_MENU
-#include "widgets/menu/menu.h"
-#endif
-#if FETTLE_WIDGETS_TEXT
-#include "widgets/text/text.h"
-#endif
-#if FETTLE_WIDGETS_BUTTONS
-#include "widgets/buttons/buttons.h"
-#endif
+#include "widgets/kit/registry.h"
 
 namespace fettle {
 namespace {
 
-using RegisterFn = void (*)();
-
-// Each built widget folder gives its registration functions; the others stay null.
-#if FETTLE_WIDGETS_MENU
-constexpr RegisterFn kMenuFn = &RegisterJSMenu, kMenuItemFn = &RegisterJSMenuItem;
-#else
-constexpr RegisterFn kMenuFn = nullptr, kMenuItemFn = nullptr;
-#endif
-#if FETTLE_WIDGETS_TEXT
-constexpr RegisterFn kEditFn = &RegisterJSEdit;
-#else
-constexpr RegisterFn kEditFn = nullptr;
-#endif
-#if FETTLE_WIDGETS_BUTTONS
-constexpr RegisterFn kButtonFn = &RegisterJSButton, kStaticFn = &RegisterJSStatic, kCheckBoxFn = &RegisterJSCheckBox;
-#else
-constexpr RegisterFn kButtonFn = nullptr, kStaticFn = nullptr, kCheckBoxFn = nullptr;
-#endif
-
-struct Step {
-  const char* names;  // the classes one step registers, for readers
-  RegisterFn fn;      // null while the widget is not built yet
+// The order is part of the plug-in's contract with the host; a step no
+// built folder supplies is skipped.
+constexpr const char* kOrder[] = {
+    "JSButton", "JSEdit", "JSListCtrlColumn JSListCtrl", "JSMenu", "JSMenuItem", "JSMenuBar",
+    "JSStatic", "JSProgress", "JSCombobox", "JSTabCtrl", "JSTabItem", "JSPanel", "JSTitleBar",
+    "JSStatusBarCtrl", "JSCheckBox", "JSGroup", "JSWebWnd", "JSEditSpin", "JSHyperLink",
+    "JSListCtrl_ImageView", "JSGif", "JSIconListWnd", "JSSecureEdit", "JSStandardEdit",
+    "JSMultiButton", "JSSplitterCtrl",
 };
+static_assert(sizeof(kOrder) / sizeof(kOrder[0]) == 26);
 
-// The order is part of the plug-in's contract with the host.
-constexpr Step kSteps[] = {
-    {"JSButton", kButtonFn},
-    {"JSEdit", kEditFn},
-    {"JSListCtrlColumn JSListCtrl", nullptr},
-    {"JSMenu", kMenuFn},
-    {"JSMenuItem", kMenuItemFn},
-    {"JSMenuBar", nullptr},
-    {"JSStatic", kStaticFn},
-    {"JSProgress", nullptr},
-    {"JSCombobox", nullptr},
-    {"JSTabCtrl", nullptr},
-    {"JSTabItem", nullptr},
-    {"JSPanel", nullptr},
-    {"JSTitleBar", nullptr},
-    {"JSStatusBarCtrl", nullptr},
-    {"JSCheckBox", kCheckBoxFn},
-    {"JSGroup", nullptr},
-    {"JSWebWnd", nullptr},
-    {"JSEditSpin", nullptr},
-    {"JSHyperLink", nullptr},
-    {"JSListCtrl_ImageView", nullptr},
-    {"JSGif", nullptr},
-    {"JSIconListWnd", nullptr},
-    {"JSSecureEdit", nullptr},
-    {"JSStandardEdit", nullptr},
-    {"JSMultiButton", nullptr},
-    {"JSSplitterCtrl", nullptr},
-};
-static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == 26);
+ClassRegistrar FolderRegistrar(const char* step) {
+  for (const WidgetFolder* const* f = BuiltWidgetFolders(); *f; ++f)
+    for (const WidgetKind& k : (*f)->kinds)
+      if (k.scriptClass && k.registerClass && std::strcmp(k.scriptClass, step) == 0) return k.registerClass;
+  return nullptr;
+}
 
 std::vector<const char*> g_registered;
 
 }  // namespace
 
 void RegisterScriptClasses() {
-  for (const Step& s : kSteps) {
-    if (!s.fn) continue;
-    s.fn();
-    g_registered.push_back(s.names);
+  for (const char* step : kOrder) {
+    ClassRegistrar fn = FolderRegistrar(step);
+    if (!fn) continue;
+    fn();
+    g_registered.push_back(step);
   }
+}
+
+const char* const* ScriptClassOrder(int* count) {
+  *count = int(sizeof(kOrder) / sizeof(kOrder[0]));
+  return kOrder;
 }
 
 const char* const* RegisteredClassNames(int* count) {

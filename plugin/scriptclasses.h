@@ -7,6 +7,9 @@ namespace fettle {
 // the list share one step); steps of widgets not built yet are skipped.
 void RegisterScriptClasses();
 
+// The fixed registration order, every step's name.
+const char* const* ScriptClassOrder(int* count);
+
 // The names registered so far, in order.
 const char* const* RegisteredClassNames(int* count);
 

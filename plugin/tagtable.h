@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-class CLuWidget;
+#include "widgets/kit/registry.h"
 
 namespace fettle {
 
@@ -19,13 +19,9 @@ std::int32_t TagCount();
 const char16_t* TagName(std::int32_t index);  // index 0..27; not checked
 CLuWidget* CreateWidget(const char16_t* tag);
 
-// A widget class: allocates it and returns its CLuWidget base, or null when
-// the allocation fails.
-using WidgetMaker = CLuWidget* (*)();
-
-// The maker for a table index, or null while that widget is not built yet.
+// The maker for a table index, or null when no built folder supplies it.
 WidgetMaker MakerFor(int index);
-// Tags whose widgets are not built yet: createWidget gives null for them.
+// Tags no built widget folder supplies: createWidget gives null for them.
 bool IsNotYetAvailable(const char16_t* tag);
 
 // Tests stand a small widget class in for a tag (null restores the table's).

@@ -1,5 +1,7 @@
 #include "script/binding.h"
 
+#include "script/methods.h"
+
 namespace fettle {
 
 void FinalizeWidget(JS::GCContext*, JSObject* obj) {
@@ -59,9 +61,14 @@ JSObject* CreateWidgetObject(CLuWidget* widget, const JSClass* record, const JSF
   return widget->scriptObject;
 }
 
-void UnrootScriptObject(CLuWidget* widget) {
-  if (!widget || !widget->scriptObject) return;
-  if (CJavaScript* js = GetJavaScript()) js->RemoveRoot(&widget->scriptObject);
+
+CLuWidget* WidgetOfValue(const JS::Value& v) {
+  if (!v.isObject()) return nullptr;
+  JSObject* o = &v.toObject();
+  const JSClass* cls = JS::GetClass(o);
+  const JSClassOps* ops = cls ? cls->cOps : nullptr;
+  if (!ops || (ops->finalize != &FinalizeWidget && ops->finalize != &FinalizeKeepWidget)) return nullptr;
+  return static_cast<CLuWidget*>(lumen::GetScriptPrivate(o));
 }
 
 bool ArgString(JSContext* cx, unsigned argc, const JS::Value* argv, unsigned i, CString& out) {
@@ -97,3 +104,25 @@ bool ResultString(JSContext* cx, JS::Value* rval, const CString& text) {
 }
 
 }  // namespace fettle
+
+namespace fettle::arg {
+
+bool Text::Read(JSContext* cx, const JS::Value& v, CString& out) { return ArgString(cx, 1, &v, 0, out); }
+
+bool String::Read(JSContext* cx, const JS::Value& v, CString& out) {
+  return v.isString() && ArgString(cx, 1, &v, 0, out);
+}
+
+bool Int::Read(JSContext* cx, const JS::Value& v, int& out) { return ArgInt(cx, 1, &v, 0, out); }
+
+bool Flag::Read(JSContext* cx, const JS::Value& v, bool& out) {
+  if (v.isBoolean()) {
+    out = v.toBoolean();
+  } else {
+    CString s;
+    out = v.isString() && ArgString(cx, 1, &v, 0, s) && s == u"true";
+  }
+  return true;
+}
+
+}  // namespace fettle::arg

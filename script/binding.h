@@ -1,7 +1,7 @@
 // What every widget's script class shares: its class record, registration,
 // the constructor and finalize hook, binding a host-made widget to an
-// object, finding the widget behind `this`, argument and result helpers and
-// the calls of the page's event handlers.
+// object, finding the widget behind `this`, argument and result helpers.
+// Only script-class files include it; widget code uses script/events.h.
 #pragma once
 #include <new>
 
@@ -9,6 +9,7 @@
 #include "host/js/javascript.h"
 #include "host/js/jsold.h"
 #include "platform/base/cstring.h"
+#include "script/events.h"
 
 namespace fettle {
 
@@ -58,7 +59,6 @@ JSObject* BindWidget(JSObject* parentObj, const CString& id, const JSClass* reco
 // it a GC root (remove it in the destructor with UnrootScriptObject).
 JSObject* CreateWidgetObject(CLuWidget* widget, const JSClass* record, const JSFunctionSpec* methods,
                              bool rooted = false);
-void UnrootScriptObject(CLuWidget* widget);
 
 // The widget behind `obj`: null when the object is not of `record` (or
 // carries no widget any more, or the widget is not a W).
@@ -97,6 +97,10 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
   return true;
 }
 
+// The widget behind any widget class's object (the cross-widget lookup:
+// a menu given to a button, say); null for anything else.
+CLuWidget* WidgetOfValue(const JS::Value& v);
+
 // --- arguments --------------------------------------------------------------
 // Each gives false when the argument is missing or cannot be converted.
 
@@ -123,37 +127,5 @@ inline void ResultBool(JS::Value* rval, bool b) { if (rval) *rval = BOOLEAN_TO_J
 inline void ResultInt(JS::Value* rval, int n) { if (rval) *rval = INT_TO_JSVAL(n); }
 // False (and rval untouched) when the string cannot be made.
 bool ResultString(JSContext* cx, JS::Value* rval, const CString& text);
-
-// --- events -----------------------------------------------------------------
-// The handler's name is read from the attribute now; empty means no handler.
-// The result is not examined: a missing or failing handler is ignored.
-
-template <class... A>
-bool FireEventWithThis(CLuWidget* widget, JSObject* thisObj, const char16_t* attribute, const char16_t* format,
-                       const A&... a) {
-  CJavaScript* js = GetJavaScript();
-  if (!widget || !js) return false;
-  CString handler = widget->Get(attribute);
-  if (handler.IsEmpty()) return false;
-  JS::RootedValue result(js->GetJsContext());
-  return js->CallFunctionW(handler, thisObj, result.address(), format, a...);
-}
-
-// this = the widget's script object (null when it has none).
-template <class... A>
-bool FireEvent(CLuWidget* widget, const char16_t* attribute, const char16_t* format, const A&... a) {
-  return FireEventWithThis(widget, widget ? widget->scriptObject : nullptr, attribute, format, a...);
-}
-
-// The narrow spelling: name and format as UTF-8, 's' values UTF-8.
-template <class... A>
-bool FireEventA(CLuWidget* widget, JSObject* thisObj, const char16_t* attribute, const char* format, const A&... a) {
-  CJavaScript* js = GetJavaScript();
-  if (!widget || !js) return false;
-  CString handler = widget->Get(attribute);
-  if (handler.IsEmpty()) return false;
-  JS::RootedValue result(js->GetJsContext());
-  return js->CallFunction(handler.ToUtf8().c_str(), thisObj, result.address(), format, a...);
-}
 
 }  // namespace fettle

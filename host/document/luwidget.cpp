@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/js/javascript.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"
 

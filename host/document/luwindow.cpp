@@ -2,7 +2,7 @@
 
 #include "host/document/accel.h"
 #include "host/js/javascript.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 
 namespace {
 

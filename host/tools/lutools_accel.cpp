@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "host/document/accel.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "platform/image/ximage.h"
 #include "platform/mfc/mfc.h"
 

@@ -1,6 +1,8 @@
 // What the standard controls share: a state object of their own in the first
 // window word, made with the window and freed with it, and their window class.
 #pragma once
+#include <type_traits>
+
 #include "platform/window/window.h"
 
 namespace platform::controls {
@@ -8,10 +10,13 @@ namespace platform::controls {
 template <class State> State* StateOf(HWND h) { return reinterpret_cast<State*>(GetWindowLongPtrW(h, 0)); }
 
 // Handles WM_NCCREATE and WM_NCDESTROY for the state; true when it did,
-// with the result in *result.
+// with the result in *result. A state constructible from the handle gets it.
 template <class State> bool StateLifetime(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == WM_NCCREATE) {
-    SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new State));
+    State* s;
+    if constexpr (std::is_constructible_v<State, HWND>) s = new State(h);
+    else s = new State;
+    SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(s));
   } else if (msg == WM_NCDESTROY) {
     State* s = StateOf<State>(h);
     SetWindowLongPtrW(h, 0, 0);

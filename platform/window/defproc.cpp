@@ -2,8 +2,9 @@
 #include <algorithm>
 
 #include "platform/backend/backend.h"
-#include "platform/paint/surface.h"
-#include "platform/window/bridge.h"
+#include "platform/paint/gdi.h"
+#include "platform/window/input.h"
+#include "platform/window/upcalls.h"
 #include "platform/window/state.h"
 
 using namespace platform;
@@ -18,13 +19,10 @@ void SetText(Record* r, LPCWSTR text) {
   if (!(r->style & WS_CHILD) && r->created) backend::Current().TopLevelTitle(r->hwnd, r->text);
 }
 
-HBRUSH SysBrush(int index) {
-  if (::GetSysColorBrush) return ::GetSysColorBrush(index);
-  return reinterpret_cast<HBRUSH>(std::uintptr_t(index + 1));
-}
+HBRUSH SysBrush(int index) { return ::GetSysColorBrush(index); }
 
 void FillWith(HDC dc, const RECT& rc, HBRUSH brush) {
-  if (::FillRect && brush) ::FillRect(dc, &rc, brush);
+  if (brush) ::FillRect(dc, &rc, brush);
 }
 
 void DrawFrame(Record* r) {
@@ -37,11 +35,11 @@ void DrawFrame(Record* r) {
   DWORD s = r->style, ex = r->exstyle;
   if (s & WS_THICKFRAME) {
     FillWith(dc, rc, SysBrush(COLOR_ACTIVEBORDER));
-    if (::DrawEdge) ::DrawEdge(dc, &rc, bridge::kEdgeRaised, bridge::kBfRect);
+    ::DrawEdge(dc, &rc, EDGE_RAISED, BF_RECT);
     InflateRect(&rc, -GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME));
   } else if ((s & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
     FillWith(dc, rc, SysBrush(COLOR_3DFACE));
-    if (::DrawEdge) ::DrawEdge(dc, &rc, bridge::kEdgeRaised, bridge::kBfRect);
+    ::DrawEdge(dc, &rc, EDGE_RAISED, BF_RECT);
     InflateRect(&rc, -GetSystemMetrics(SM_CXDLGFRAME), -GetSystemMetrics(SM_CYDLGFRAME));
   } else if (s & WS_BORDER) {
     // One pixel in the frame colour on each side.
@@ -57,23 +55,21 @@ void DrawFrame(Record* r) {
     RECT bar{rc.left, rc.top, rc.right, rc.top + cap - 1};
     FillWith(dc, bar, SysBrush(COLOR_ACTIVECAPTION));
     FillWith(dc, RECT{rc.left, bar.bottom, rc.right, bar.bottom + 1}, SysBrush(COLOR_3DFACE));
-    if (::DrawTextW && !r->text.IsEmpty()) {
-      if (::SetTextColor && ::GetSysColor) ::SetTextColor(dc, ::GetSysColor(COLOR_CAPTIONTEXT));
-      if (::SetBkMode) ::SetBkMode(dc, 1 /* TRANSPARENT */);
+    if (!r->text.IsEmpty()) {
+      ::SetTextColor(dc, ::GetSysColor(COLOR_CAPTIONTEXT));
+      ::SetBkMode(dc, TRANSPARENT);
       RECT t = bar;
       t.left += 4;
-      ::DrawTextW(dc, r->text, -1, &t,
-                  bridge::kDtSingleLine | bridge::kDtVCenter | bridge::kDtLeft | bridge::kDtEndEllipsis |
-                      bridge::kDtNoPrefix);
+      ::DrawTextW(dc, r->text, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     rc.top += cap;
   }
   if (ex & WS_EX_CLIENTEDGE) {
-    if (::DrawEdge) ::DrawEdge(dc, &rc, bridge::kEdgeSunken, bridge::kBfRect);
+    ::DrawEdge(dc, &rc, EDGE_SUNKEN, BF_RECT);
     InflateRect(&rc, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
   }
   if (ex & WS_EX_STATICEDGE) {
-    if (::DrawEdge) ::DrawEdge(dc, &rc, bridge::kBdrSunkenOuter, bridge::kBfRect);
+    ::DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
     InflateRect(&rc, -1, -1);
   }
   // Scroll bar areas belong to the scroll bar code; give them the face colour meanwhile.
@@ -193,13 +189,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       LRESULT hit = SHORT(LOWORD(std::uintptr_t(lp)));
       if (hit == HTCLIENT) {
-        if (r->cls && r->cls->cursor && ::SetCursor) {
+        if (r->cls && r->cls->cursor) {
           ::SetCursor(r->cls->cursor);
           return TRUE;
         }
         return FALSE;
       }
-      if (::SetCursor && ::LoadCursorW) ::SetCursor(::LoadCursorW(nullptr, CursorForHit(hit)));
+      ::SetCursor(::LoadCursorW(nullptr, CursorForHit(hit)));
       return hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
     }
     case WM_MOUSEACTIVATE:
@@ -208,7 +204,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return MA_ACTIVATE;
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && !(r->style & WS_MINIMIZE) && ::SetFocus) ::SetFocus(hwnd);
+      if (LOWORD(wp) != WA_INACTIVE && !(r->style & WS_MINIMIZE)) ::SetFocus(hwnd);
       return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
@@ -250,14 +246,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wp);
       if (msg == WM_CTLCOLORSCROLLBAR) {
-        if (::SetTextColor && ::GetSysColor) ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-        if (::SetBkColor && ::GetSysColor) ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(SysBrush(COLOR_SCROLLBAR));
       }
       bool editLike = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
       int bk = editLike ? COLOR_WINDOW : COLOR_3DFACE;
-      if (::SetTextColor && ::GetSysColor) ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-      if (::SetBkColor && ::GetSysColor) ::SetBkColor(dc, ::GetSysColor(bk));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      ::SetBkColor(dc, ::GetSysColor(bk));
       return reinterpret_cast<LRESULT>(SysBrush(bk));
     }
     case WM_SETREDRAW:
@@ -280,7 +276,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_CANCELMODE:
       // Ends an open pop-up menu, as the platform's default handling does.
-      if (&EndMenu) EndMenu();
+      upcalls::CancelMode();
       return 0;
     default: return 0;
   }

@@ -4,7 +4,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/paint/surface.h"
-#include "platform/window/bridge.h"
+#include "platform/window/input.h"
 #include "platform/window/state.h"
 
 using namespace platform;
@@ -202,7 +202,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   CallProc(r, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   // Without SWP_NOACTIVATE a shown top-level window becomes the active one;
   // children, disabled windows and WS_EX_NOACTIVATE windows never do.
-  if (top && !(wp.flags & SWP_NOACTIVATE) && ::SetActiveWindow && (r = Find(hwnd)) && r->visible && r->enabled &&
+  if (top && !(wp.flags & SWP_NOACTIVATE) && (r = Find(hwnd)) && r->visible && r->enabled &&
       !r->destroying && !(r->exstyle & WS_EX_NOACTIVATE) && !(r->style & WS_MINIMIZE))
     ::SetActiveWindow(hwnd);
   return TRUE;

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "platform/backend/backend.h"
+#include "platform/paint/gdi.h"
 #include "platform/paint/surface.h"
-#include "platform/window/bridge.h"
 #include "platform/window/state.h"
 
 using namespace platform;
@@ -546,13 +546,13 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
 
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   Record* r = Find(hwnd);
-  if (!r || !platform::paint::RegionData(rgn) || !::CombineRgn) return 0;
+  if (!r || !platform::paint::RegionData(rgn)) return 0;
   cairo_region_t* u = ClientUpdate(r);
   cairo_region_translate(u, -r->client.left, -r->client.top);
   int type = RegionType(u);
   HRGN tmp = platform::paint::RegionFromCairo(u);
-  ::CombineRgn(rgn, tmp, nullptr, bridge::kRgnCopy);
-  if (::DeleteObject) ::DeleteObject(tmp);
+  ::CombineRgn(rgn, tmp, nullptr, RGN_COPY);
+  ::DeleteObject(tmp);
   cairo_region_destroy(u);
   if (erase && type != 1) EraseNow(r);
   return type;
@@ -736,10 +736,10 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     if (type == 1) SetRectEmpty(updateRect);
     else *updateRect = Bounds(invalidClient);
   }
-  if (update && platform::paint::RegionData(update) && ::CombineRgn) {
+  if (update && platform::paint::RegionData(update)) {
     HRGN tmp = platform::paint::RegionFromCairo(invalidClient);
-    ::CombineRgn(update, tmp, nullptr, bridge::kRgnCopy);
-    if (::DeleteObject) ::DeleteObject(tmp);
+    ::CombineRgn(update, tmp, nullptr, RGN_COPY);
+    ::DeleteObject(tmp);
   }
   RECT dirty = Bounds(area);
   for (auto* g : {vis, area, kreg, src, dst, invalid, invalidWin, invalidClient}) cairo_region_destroy(g);
@@ -770,7 +770,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
   Record* r = Find(hwnd);
   if (!r) return 0;
   if (rgn && !platform::paint::RegionData(rgn)) return 0;
-  if (r->windowRgn && r->windowRgn != rgn && ::DeleteObject) ::DeleteObject(r->windowRgn);
+  if (r->windowRgn && r->windowRgn != rgn) ::DeleteObject(r->windowRgn);
   r->windowRgn = rgn;
   if (redraw && IsWindowVisible(hwnd)) {
     InvalidateWhole(r);
@@ -781,7 +781,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
 
 int GetWindowRgn(HWND hwnd, HRGN rgn) {
   Record* r = Find(hwnd);
-  if (!r || !r->windowRgn || !platform::paint::RegionData(rgn) || !::CombineRgn) return 0;
-  ::CombineRgn(rgn, r->windowRgn, nullptr, bridge::kRgnCopy);
+  if (!r || !r->windowRgn || !platform::paint::RegionData(rgn)) return 0;
+  ::CombineRgn(rgn, r->windowRgn, nullptr, RGN_COPY);
   return RegionType(platform::paint::RegionData(r->windowRgn));
 }

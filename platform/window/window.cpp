@@ -6,15 +6,11 @@
 #include <unordered_map>
 
 #include "platform/backend/backend.h"
+#include "platform/paint/gdi.h"
 #include "platform/paint/surface.h"
-#include "platform/window/bridge.h"
 #include "platform/window/state.h"
 
 namespace platform::window {
-
-// The input layer defines the real one; this keeps the window manager
-// usable on its own.
-FETTLE_WEAK void InputForgetWindow(HWND) {}
 
 namespace {
 
@@ -57,7 +53,7 @@ void CollectTree(HWND h, std::vector<HWND>& out) {
 
 Record::~Record() {
   if (update) cairo_region_destroy(update);
-  if (windowRgn && ::DeleteObject) ::DeleteObject(windowRgn);
+  if (windowRgn) ::DeleteObject(windowRgn);
   if (surface) cairo_surface_destroy(surface);
 }
 

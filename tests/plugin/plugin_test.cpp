@@ -164,3 +164,36 @@ TEST(PluginInit, RegistersTheBuiltClassesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder's row that names a tag or class outside the fixed orders would
+// never be made or registered; two folders supplying one tag would shadow
+// each other.
+TEST(WidgetFolders, RowsMatchTheFixedOrders) {
+  int steps = 0;
+  const char* const* order = fettle::ScriptClassOrder(&steps);
+  std::set<std::u16string> tags;
+  std::set<std::string> classes;
+  for (const fettle::WidgetFolder* const* f = fettle::BuiltWidgetFolders(); *f; ++f) {
+    for (const fettle::WidgetKind& k : (*f)->kinds) {
+      SCOPED_TRACE((*f)->name);
+      EXPECT_EQ(k.tag == nullptr, k.make == nullptr);
+      EXPECT_EQ(k.scriptClass == nullptr, k.registerClass == nullptr);
+      if (k.tag) {
+        bool known = false;
+        for (int i = 0; i < fettle::TagCount(); ++i) known = known || std::u16string(fettle::TagName(i)) == k.tag;
+        EXPECT_TRUE(known) << "a tag outside the tag table";
+        EXPECT_TRUE(tags.insert(k.tag).second) << "a tag supplied twice";
+      }
+      if (k.scriptClass) {
+        EXPECT_NE(std::find_if(order, order + steps, [&](const char* s) { return std::string(s) == k.scriptClass; }),
+                  order + steps)
+            << k.scriptClass << " is not a registration step";
+        EXPECT_TRUE(classes.insert(k.scriptClass).second) << "a class registered twice";
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,30 +1,18 @@
 // The skinned push button: CHoverButtonEx draws a four-slice strip (hover,
 // normal, pressed, disabled) with a label; CLuButton is its page widget.
-#include "host/skin/lutools.h"
-#include "host/skin/setting.h"
-#include "host/skin/skincss.h"
-#include "script/binding.h"
-#include "widgets/buttons/buttons.h"
+#include "widgets/buttons/button.h"
 
-namespace {
-CString SkinFile(const CString& name) {
-  return g_Setting ? g_Setting->getSkinPath() + u"/" + g_Setting->getSkinName() + u"/" + name : name;
-}
-}  // namespace
+#include "host/tools/lutools.h"
+#include "host/skin/skincss.h"
+#include "script/events.h"
+#include "widgets/kit/attributes.h"
+#include "widgets/kit/backbuffer.h"
 
 // ---- CHoverButtonEx ----------------------------------------------------------------------------
 
 CHoverButtonEx::CHoverButtonEx() : disabledColor(GetSysColor(COLOR_GRAYTEXT)) {}
 
-CHoverButtonEx::~CHoverButtonEx() {
-  if (tooltip) {
-    tooltip->DestroyWindow();
-    delete tooltip;
-  }
-  delete font;
-  stripImage.Destroy();
-  delete stripBitmap;
-}
+CHoverButtonEx::~CHoverButtonEx() { stripImage.Destroy(); }
 
 const platform::mfc::MessageMap& CHoverButtonEx::GetThisMessageMap() {
   using namespace platform::mfc;
@@ -40,30 +28,24 @@ const platform::mfc::MessageMap& CHoverButtonEx::GetThisMessageMap() {
 }
 
 void CHoverButtonEx::OnMouseMove(UINT, CPoint) {
-  if (!trackingMouse) {
-    TRACKMOUSEEVENT t{sizeof t, TME_HOVER | TME_LEAVE, m_hWnd, 1};
-    trackingMouse = TrackMouseEvent(&t) ? 1 : 0;
-  }
+  tracking_.Start(m_hWnd);
   Default();
 }
 
 void CHoverButtonEx::OnMouseHover(UINT, CPoint) {
   hover = 1;
   Invalidate(FALSE);
-  if (tooltip) {
-    tooltip->DestroyWindow();
-    delete tooltip;
-    tooltip = nullptr;
-  }
+  // A fresh tip at every hover, so it shows again after a leave.
+  tooltip_.Reset();
   UpdateTooltip(tooltipText, TRUE);
-  if (tooltip) tooltip->Update();
+  if (tooltip_) tooltip_.get()->Update();
 }
 
 void CHoverButtonEx::OnMouseLeave() {
-  trackingMouse = 0;
+  tracking_.Stop();
   hover = 0;
   Invalidate(FALSE);
-  if (tooltip && tooltip->m_hWnd) tooltip->ShowWindow(SW_HIDE);
+  tooltip_.Hide();
 }
 
 void CHoverButtonEx::OnLButtonDown(UINT, CPoint) {
@@ -82,33 +64,15 @@ BOOL CHoverButtonEx::OnEraseBkgnd(CDC*) {
 }
 
 BOOL CHoverButtonEx::PreTranslateMessage(MSG* msg) {
-  if (tooltip && tooltip->m_hWnd) tooltip->RelayEvent(msg);
-  if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) &&
-      (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT || msg->wParam == VK_UP || msg->wParam == VK_DOWN))
-    return TRUE;
+  tooltip_.Relay(msg);
+  if (fettle::IsArrowKeyMessage(msg)) return TRUE;
   return CButton::PreTranslateMessage(msg);
 }
 
 void CHoverButtonEx::UpdateTooltip(const CString& text, BOOL activate) {
   if (text.IsEmpty() || !m_hWnd) return;
-  if (!tooltip) {
-    tooltip = new CToolTipCtrl;
-    if (!tooltip->Create(this)) {
-      delete tooltip;
-      tooltip = nullptr;
-      return;
-    }
-    tooltip->Activate(TRUE);
-  }
   tooltipText = text;
-  if (tooltip->GetToolCount() == 0) {
-    CRect rc;
-    GetClientRect(&rc);
-    tooltip->AddTool(this, text.GetString(), &rc, 1);
-  }
-  tooltip->SetMaxTipWidth(256);
-  tooltip->UpdateTipText(text.GetString(), this, 1);
-  tooltip->Activate(activate);
+  tooltip_.Update(this, text, activate);
 }
 
 int CHoverButtonEx::SliceIndex() const {
@@ -186,39 +150,35 @@ const platform::mfc::MessageMap& CLuButton::GetThisMessageMap() {
 }
 
 int CLuButton::preCreateControl() {
+  using namespace fettle::attr;
   CLuWidget::preCreateControl();
-  textPosX = platform::wtoi(Get(u"textposx"));
-  textPosY = platform::wtoi(Get(u"textposy"));
-  if (find_Properties(u"textposx")) textPosSet = 1;
-  textAlign = Get(u"text-align");
-  CString family = Get(u"font-family");
-  delete font;
-  font = family.IsEmpty() ? new CAutoFont() : new CAutoFont(family);
-  InitFontObject(font);
+  textPosX = Int(*this, u"textposx");
+  textPosY = Int(*this, u"textposy");
+  if (Present(*this, u"textposx")) textPosSet = 1;
+  textAlign = Text(*this, u"text-align");
+  font = fettle::MakeWidgetFont(*this);
   if (width == 0) width = 100;
   if (height == 0) height = 25;
   faceWidth = width;
   faceHeight = height;
-  label = Get(u"label");
-  tooltipText = Get(u"tooltip-text");
-  onclickName = Get(u"onclick");
-  fillMode = platform::wtoi(Get(u"fillmode"));
-  if (find_Properties(u"tile-x")) tileX = platform::wtoi(Get(u"tile-x"));
-  if (find_Properties(u"tile-y")) tileY = platform::wtoi(Get(u"tile-y"));
-  CString dc = Get(u"disable-color");
-  if (!dc.IsEmpty()) disabledColor = CLuTools::ColorStrToRGB(dc);
-  showFocusRect = Get(u"show-focus-rect") == u"true";
+  label = Text(*this, u"label");
+  tooltipText = Text(*this, u"tooltip-text");
+  onclickName = Text(*this, u"onclick");
+  fillMode = Int(*this, u"fillmode");
+  IntIfPresent(*this, u"tile-x", tileX);
+  IntIfPresent(*this, u"tile-y", tileY);
+  ColorIfSet(*this, u"disable-color", disabledColor);
+  showFocusRect = IsTrue(*this, u"show-focus-rect");
   return 0;
 }
 
 int CLuButton::CreateControl() {
   CLuWidget::CreateControl();
-  CWnd* parentWnd = parent ? static_cast<CWnd*>(parent->getwindow()) : nullptr;
-  if (!parentWnd || !parentWnd->m_hWnd) return 0;
+  CWnd* parentWnd = ParentWnd();
+  if (!parentWnd) return 0;
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP;
-  if (Get(u"defbutton") == u"true") style |= BS_DEFPUSHBUTTON;
-  CRect rc(left, top, left + width, top + height);
-  if (!Create(label.GetString(), style, rc, parentWnd, controlId)) return 0;
+  if (fettle::attr::IsTrue(*this, u"defbutton")) style |= BS_DEFPUSHBUTTON;
+  if (!Create(label.GetString(), style, WidgetRect(), parentWnd, controlId)) return 0;
   ShowWindow(visible ? SW_SHOW : SW_HIDE);
   buttonEnabled = enabled;
   EnableWindow(TRUE);
@@ -226,11 +186,7 @@ int CLuButton::CreateControl() {
 }
 
 int CLuButton::DoLayout() {
-  if (!m_hWnd) return 0;
-  RECT r{left, top, left + width, top + height};
-  if (EqualRect(&r, &lastRect)) return 0;
-  MoveWindow(&r, TRUE);
-  lastRect = r;
+  PlaceWindow();
   faceWidth = width;
   faceHeight = height;
   return 0;
@@ -243,10 +199,10 @@ int CLuButton::LoadSkin(bool reload, bool skinned) {
   }
   stripImage.Destroy();
   if (reload) {
-    if (!find_Properties(u"image")) {
+    if (!fettle::attr::Present(*this, u"image")) {
       if (m_hWnd) ModifyStyle(BS_OWNERDRAW, 0);
     } else {
-      const CString path = SkinFile(Get(u"image"));
+      const CString path = fettle::SkinFile(Get(u"image"));
       if (stripImage.Load(path.GetString())) {
         stripWidth = int(stripImage.GetWidth());
         stripHeight = int(stripImage.GetHeight());
@@ -254,13 +210,9 @@ int CLuButton::LoadSkin(bool reload, bool skinned) {
         stripWidth = stripHeight = 0;
       }
       // The previous GDI+ strip goes with the reload.
-      delete stripBitmap;
-      stripBitmap = new Gdiplus::Bitmap(path.GetString());
-      if (stripBitmap->GetLastStatus() != Gdiplus::Ok) {
-        delete stripBitmap;
-        stripBitmap = nullptr;
-      }
-      if (Get(u"sizetoimage") == u"true") {
+      stripBitmap = std::make_unique<Gdiplus::Bitmap>(path.GetString());
+      if (stripBitmap->GetLastStatus() != Gdiplus::Ok) stripBitmap.reset();
+      if (fettle::attr::IsTrue(*this, u"sizetoimage")) {
         Put(u"width", u"100");
         Put(u"height", u"25");
         width = stripWidth;
@@ -279,39 +231,74 @@ int CLuButton::LoadSkin(bool reload, bool skinned) {
   return 0;
 }
 
-int CLuButton::RefreshLanguage() {
+// The label as the attribute now gives it, where the platform's own look
+// shows it too.
+void CLuButton::ApplyLabel() {
   label = Get(u"label");
-  if (m_hWnd) SetWindowText(label);  // the platform's own look shows it
+  if (m_hWnd) SetWindowText(label);
+}
+
+int CLuButton::RefreshLanguage() {
+  ApplyLabel();
   tooltipText = Get(u"tooltip-text");
   if (!tooltipText.IsEmpty()) UpdateTooltip(tooltipText, TRUE);
   if (m_hWnd) Invalidate();
   return 0;
 }
 
+void CLuButton::SetLabel(const CString& text) {
+  Put(u"label", text);
+  ApplyLabel();
+  if (m_hWnd) Invalidate();
+}
+
+void CLuButton::SetTipText(const CString& text) {
+  Put(u"tooltip-text", text);
+  UpdateTooltip(Get(u"tooltip-text"), TRUE);
+  if (m_hWnd) Invalidate();
+}
+
+void CLuButton::SetImage(const CString& name) {
+  Put(u"image", name);
+  LoadSkin(true, true);
+}
+
+void CLuButton::SetClickEvent(const CString& name) {
+  onclickName = name;
+  Put(u"onclick", name);
+}
+
+void CLuButton::SetEnable(bool on) {
+  enabled = on;
+  buttonEnabled = on;
+  if (m_hWnd) Invalidate();
+}
+
+void CLuButton::ReSetFont() {
+  InitFontObject(font.get());
+  if (m_hWnd) Invalidate();
+}
+
+void CLuButton::SetIDOK() {
+  if (m_hWnd) SetDlgCtrlID(IDOK);
+}
+
+void CLuButton::SetIDCancel() {
+  if (m_hWnd) SetDlgCtrlID(IDCANCEL);
+}
+
 void CLuButton::DrawItem(LPDRAWITEMSTRUCT dis) {
   if (!dis || faceWidth <= 0 || faceHeight <= 0) return;
-  HDC target = dis->hDC;
-  HDC mem = CreateCompatibleDC(target);
-  HBITMAP bmp = CreateCompatibleBitmap(target, faceWidth, faceHeight);
-  HGDIOBJ oldBmp = SelectObject(mem, bmp);
-  CDC* back = parent ? parent->getBackDC() : nullptr;
-  if (back && back->GetSafeHdc()) {
-    BitBlt(mem, 0, 0, faceWidth, faceHeight, back->GetSafeHdc(), left, top, SRCCOPY);
-  } else {
-    platform::paint::FillSolidRect(mem, RECT{0, 0, faceWidth, faceHeight}, RGB(255, 255, 255));
-  }
-  CDC* memDC = CDC::FromHandle(mem);
-  DrawFace(memDC, CRect(dis->rcItem));
+  fettle::BackBuffer buffer(dis->hDC, faceWidth, faceHeight);
+  buffer.CopyParentOrFill(*this, RECT{0, 0, faceWidth, faceHeight}, RGB(255, 255, 255));
+  DrawFace(buffer.cdc(), CRect(dis->rcItem));
   if (showFocusRect && ::GetFocus() == m_hWnd && enabled) {
     CRect rc;
     GetClientRect(&rc);
     rc.DeflateRect(2, 2);
-    DrawFocusRect(mem, &rc);
+    DrawFocusRect(buffer.dc(), &rc);
   }
-  BitBlt(target, 0, 0, faceWidth, faceHeight, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, oldBmp);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  buffer.Present(faceWidth, faceHeight);
 }
 
 void CLuButton::FireClick() {
@@ -320,9 +307,9 @@ void CLuButton::FireClick() {
 }
 
 void CLuButton::OnLButtonUpClick(UINT flags, CPoint p) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   CHoverButtonEx::OnLButtonUp(flags, p);
-  if (!::IsWindow(self)) return;
+  if (!alive) return;
   CRect rc;
   GetClientRect(&rc);
   if (rc.PtInRect(p)) FireClick();
@@ -334,34 +321,7 @@ void CLuButton::OnLButtonDblClk(UINT, CPoint) {
 }
 
 void CLuButton::OnKeyUp(UINT key, UINT, UINT) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   Default();
-  if (::IsWindow(self) && key == VK_SPACE && showFocusRect) FireClick();
-}
-
-
-// ---- Pop-up placement ------------------------------------------------------------------------------
-
-void PlacePopupWindow(CLuWidget* anchor, CLuWidget* popup) {
-  if (!anchor || !popup || !anchor->parent) return;
-  CWnd* parentWnd = static_cast<CWnd*>(anchor->parent->getwindow());
-  CWnd* popWnd = static_cast<CWnd*>(popup->getwindow());
-  if (!parentWnd || !popWnd || !parentWnd->m_hWnd || !popWnd->m_hWnd) return;
-  static const int frameX = GetSystemMetrics(SM_CXFRAME);
-  static const int frameY = GetSystemMetrics(SM_CYFRAME);
-  static const int caption = GetSystemMetrics(SM_CYCAPTION);
-  const int w = popup->width, h = popup->height;
-  CRect r(anchor->left, anchor->top + anchor->height + 2, anchor->left + w, anchor->top + anchor->height + 2 + h);
-  parentWnd->ClientToScreen(&r);
-  if (CLuTools::NeedAdjustPos(&r) == 4) {
-    r = CRect(anchor->left, anchor->top - h - 2, anchor->left + w, anchor->top - 2);
-    parentWnd->ClientToScreen(&r);
-  }
-  CLuTools::AdjustPos(&r);
-  r.left -= frameX;
-  r.right -= frameX;
-  r.top -= frameX + frameY + caption;
-  r.bottom -= frameX + frameY + caption;
-  popWnd->MoveWindow(&r, TRUE);
-  popWnd->SetWindowPos(static_cast<const CWnd*>(nullptr), r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOMOVE);
+  if (alive && key == VK_SPACE && showFocusRect) FireClick();
 }

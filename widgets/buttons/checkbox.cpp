@@ -1,10 +1,12 @@
 // The owner-drawn check box and radio: CColorCheck draws the box (from a
 // three-slice skin picture or in its built-in look); CLuCheckBox is its
 // page widget.
-#include "host/skin/lutools.h"
-#include "host/skin/setting.h"
-#include "script/binding.h"
-#include "widgets/buttons/buttons.h"
+#include "widgets/buttons/checkbox.h"
+
+#include "host/tools/lutools.h"
+#include "script/events.h"
+#include "widgets/kit/attributes.h"
+#include "widgets/kit/backbuffer.h"
 
 namespace {
 
@@ -30,10 +32,7 @@ SIZE Extent(HDC dc, const CString& s) {
 
 CColorCheck::CColorCheck() = default;
 
-CColorCheck::~CColorCheck() {
-  delete font;
-  boxImage.Destroy();
-}
+CColorCheck::~CColorCheck() { boxImage.Destroy(); }
 
 void CColorCheck::SetCheck(int check) {
   checkState = check == 1 ? 1 : 0;
@@ -43,9 +42,7 @@ void CColorCheck::SetCheck(int check) {
 BOOL CColorCheck::GetCheck() { return checkState == 1; }
 
 BOOL CColorCheck::PreTranslateMessage(MSG* msg) {
-  if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) &&
-      (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT || msg->wParam == VK_UP || msg->wParam == VK_DOWN))
-    return TRUE;
+  if (fettle::IsArrowKeyMessage(msg)) return TRUE;
   return CButton::PreTranslateMessage(msg);
 }
 
@@ -118,24 +115,21 @@ int CLuCheckBox::preCreateControl() {
   CLuWidget::preCreateControl();
   if (width == 0) width = 16;
   if (height == 0) height = 16;
-  if (find_Properties(u"font-color")) textColor = labelColor = CLuTools::ColorStrToRGB(Get(u"font-color"));
-  CString family = Get(u"font-family");
-  delete font;
-  font = family.IsEmpty() ? new CAutoFont() : new CAutoFont(family);
-  InitFontObject(font);
-  text = Get(u"label");
-  initialChecked = Get(u"checked") == u"true";
-  onclickName = Get(u"onclick");
-  sizeToContent = Get(u"sizetocontent") == u"true";
+  using namespace fettle::attr;
+  if (ColorIfPresent(*this, u"font-color", textColor)) labelColor = textColor;
+  font = fettle::MakeWidgetFont(*this);
+  text = Text(*this, u"label");
+  initialChecked = IsTrue(*this, u"checked");
+  onclickName = Text(*this, u"onclick");
+  sizeToContent = IsTrue(*this, u"sizetocontent");
   return 0;
 }
 
 int CLuCheckBox::CreateControl() {
   CLuWidget::CreateControl();
-  CWnd* parentWnd = parent ? static_cast<CWnd*>(parent->getwindow()) : nullptr;
-  if (!parentWnd || !parentWnd->m_hWnd) return 0;
-  CRect rc(left, top, left + width, top + height);
-  if (!Create(nullptr, WS_CHILD | WS_VISIBLE, rc, parentWnd, controlId)) return 0;
+  CWnd* parentWnd = ParentWnd();
+  if (!parentWnd) return 0;
+  if (!Create(nullptr, WS_CHILD | WS_VISIBLE, WidgetRect(), parentWnd, controlId)) return 0;
   CRect client;
   GetClientRect(&client);
   layoutWidth = client.Width();
@@ -160,10 +154,8 @@ int CLuCheckBox::CalculateLayout() {
 int CLuCheckBox::LoadSkin(bool reload, bool skinned) {
   if (m_hWnd) ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
   boxImage.Destroy();
-  if (reload && find_Properties(u"image") && g_Setting) {
-    const CString path = g_Setting->getSkinPath() + u"/" + g_Setting->getSkinName() + u"/" + Get(u"image");
-    boxImage.Load(path.GetString());
-  }
+  if (reload && fettle::attr::Present(*this, u"image") && !fettle::getSkinFolder().IsEmpty())
+    boxImage.Load(fettle::SkinFile(Get(u"image")).GetString());
   CLuWidget::LoadSkin(reload, skinned);
   if (m_hWnd) Invalidate();
   return 0;
@@ -173,11 +165,7 @@ int CLuCheckBox::RefreshLanguage() {
   text = Get(u"label");
   if (m_hWnd) SetWindowText(text.GetString());
   if (sizeToContent && m_hWnd) {
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = font ? SelectObject(dc, HFONT(*font)) : nullptr;
-    SIZE sz = Extent(dc, text);
-    if (old) SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
+    SIZE sz = LabelExtent();
     width = sz.cx + 22;
     height = sz.cy + 2;
     DoLayout();
@@ -185,18 +173,29 @@ int CLuCheckBox::RefreshLanguage() {
   return 0;
 }
 
+// The label's size in the widget's own font.
+SIZE CLuCheckBox::LabelExtent() {
+  HDC dc = ::GetDC(m_hWnd);
+  HGDIOBJ old = font ? SelectObject(dc, HFONT(*font)) : nullptr;
+  SIZE sz = Extent(dc, text);
+  if (old) SelectObject(dc, old);
+  ::ReleaseDC(m_hWnd, dc);
+  return sz;
+}
+
+void CLuCheckBox::SetLabel(const CString& s) {
+  text = s;
+  Put(u"label", s);
+}
+
 void CLuCheckBox::DrawItem(LPDRAWITEMSTRUCT dis) {
   if (!dis || width <= 0 || height <= 0) return;
-  HDC target = dis->hDC;
-  HDC mem = CreateCompatibleDC(target);
-  HBITMAP bmp = CreateCompatibleBitmap(target, width, height);
-  HGDIOBJ oldBmp = SelectObject(mem, bmp);
   CRect client;
   GetClientRect(&client);
-  CDC* back = parent ? parent->getBackDC() : nullptr;
-  if (back && back->GetSafeHdc()) BitBlt(mem, 0, 0, client.Width(), client.Height(), back->GetSafeHdc(), left, top, SRCCOPY);
-  else platform::paint::FillSolidRect(mem, client, RGB(255, 255, 255));
-  DrawCheck(CDC::FromHandle(mem), CRect(dis->rcItem), dis->itemAction, dis->itemState);
+  fettle::BackBuffer buffer(dis->hDC, width, height);
+  HDC mem = buffer.dc();
+  buffer.CopyParentOrFill(*this, client, RGB(255, 255, 255));
+  DrawCheck(buffer.cdc(), CRect(dis->rcItem), dis->itemAction, dis->itemState);
   if (!text.IsEmpty() && ::GetFocus() == m_hWnd && IsWindowEnabled()) {
     HGDIOBJ old = font ? SelectObject(mem, HFONT(*font)) : nullptr;
     SIZE sz = Extent(mem, text);
@@ -204,10 +203,7 @@ void CLuCheckBox::DrawItem(LPDRAWITEMSTRUCT dis) {
     RECT fr{18, 0, sz.cx + 22, sz.cy + 2};
     DrawFocusRect(mem, &fr);
   }
-  BitBlt(target, 0, 0, client.Width(), client.Height(), mem, 0, 0, SRCCOPY);
-  SelectObject(mem, oldBmp);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  buffer.Present(client.Width(), client.Height());
 }
 
 void CLuCheckBox::Activate(bool positionTest, int x) {
@@ -215,26 +211,19 @@ void CLuCheckBox::Activate(bool positionTest, int x) {
     if (CWnd* p = GetParent()) p->SendMessage(WM_LURADIO_CLICKED, controlId, 0);
     return;
   }
-  if (positionTest) {
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = font ? SelectObject(dc, HFONT(*font)) : nullptr;
-    SIZE sz = Extent(dc, text);
-    if (old) SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-    if (x >= sz.cx + 22) return;
-  }
+  if (positionTest && x >= LabelExtent().cx + 22) return;
   SetCheck(GetCheck() ? 0 : 1);
   if (!onclickName.IsEmpty()) fettle::FireEvent(this, u"onclick", u"i", checkState);
 }
 
 void CLuCheckBox::OnLButtonDown(UINT, CPoint p) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   Default();
-  if (::IsWindow(self)) Activate(true, p.x);
+  if (alive) Activate(true, p.x);
 }
 
 void CLuCheckBox::OnKeyUp(UINT key, UINT, UINT) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   Default();
-  if (::IsWindow(self) && enabled && IsWindowEnabled() && key == VK_SPACE) Activate(false, 0);
+  if (alive && enabled && IsWindowEnabled() && key == VK_SPACE) Activate(false, 0);
 }

@@ -1,13 +1,19 @@
 // The static text: a label painting its own background (transparent,
 // blended, a colour, a picture or a fill effect) and its text, optionally
 // with a soft GDI+ shadow.
-#include <algorithm>
+#include "widgets/buttons/static.h"
 
-#include "host/skin/lutools.h"
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "host/skin/skincss.h"
-#include "script/binding.h"
-#include "widgets/buttons/buttons.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "script/events.h"
+#include "widgets/kit/attributes.h"
+#include "widgets/kit/backbuffer.h"
 
 CLuStatic::CLuStatic()
     : effectColor1(GetSysColor(COLOR_BTNFACE)),
@@ -16,10 +22,7 @@ CLuStatic::CLuStatic()
   styleClass = u"static";
 }
 
-CLuStatic::~CLuStatic() {
-  delete font;
-  picture.Destroy();
-}
+CLuStatic::~CLuStatic() { picture.Destroy(); }
 
 const platform::mfc::MessageMap& CLuStatic::GetThisMessageMap() {
   using namespace platform::mfc;
@@ -42,58 +45,50 @@ bool CLuStatic::TakesMouse() const {
 }
 
 int CLuStatic::preCreateControl() {
+  using namespace fettle::attr;
   CLuWidget::preCreateControl();
-  auto flag = [this](const char16_t* name) { return Get(name) == u"true"; };
   if (width == 0) width = 100;
   if (height == 0) height = 25;
-  fontFamily = Get(u"font-family");
-  delete font;
-  if (!fontFamily.IsEmpty()) {
-    font = new CAutoFont(fontFamily);
-  } else {
-    fontFamily = u"tahoma";
-    font = new CAutoFont();
-  }
-  InitFontObject(font);
-  if (find_Properties(u"font-color")) fontColor = CLuTools::ColorStrToRGB(Get(u"font-color"));
-  shadow = flag(u"shadow");
-  if (!Get(u"shadow-color").IsEmpty()) shadowColor = CLuTools::ColorStrToRGB(Get(u"shadow-color"));
-  if (!Get(u"shadow-offsetx").IsEmpty()) shadowOffsetX = platform::wtoi(Get(u"shadow-offsetx"));
-  if (!Get(u"shadow-offsety").IsEmpty()) shadowOffsetY = platform::wtoi(Get(u"shadow-offsety"));
-  transparent = flag(u"transparent");
-  if (!Get(u"translucence").IsEmpty()) {
-    int t = platform::wtoi(Get(u"translucence"));
-    translucence = t >= 0 && t <= 255 ? t : 128;
-  }
-  if (find_Properties(u"background-color")) backColor = CLuTools::ColorStrToRGB(Get(u"background-color"));
-  border = flag(u"border");
-  text = Get(u"label");
-  if (find_Properties(u"text-align")) textAlign = Get(u"text-align");
-  multiLine = flag(u"multiline");
-  sizeToContent = !multiLine && flag(u"sizetocontent");
-  sizeToImage = flag(u"sizetoimage");
-  forceOpenNotify = flag(u"forceopennotify");
-  if (!Get(u"drawmethod").IsEmpty()) drawMethod = platform::wtoi(Get(u"drawmethod"));
-  if (!Get(u"color1").IsEmpty()) effectColor1 = CLuTools::ColorStrToRGB(Get(u"color1"));
-  if (!Get(u"color2").IsEmpty()) effectColor2 = CLuTools::ColorStrToRGB(Get(u"color2"));
-  if (!Get(u"color3").IsEmpty()) effectColor3 = CLuTools::ColorStrToRGB(Get(u"color3"));
-  if (!Get(u"granularity").IsEmpty()) granularity = UINT(platform::wtoi(Get(u"granularity"))) & 0xFF;
-  if (!Get(u"coloring").IsEmpty()) coloring = UINT(platform::wtoi(Get(u"coloring"))) & 0xFF;
-  ondoubleclickName = Get(u"ondoubleclick");
-  onclickName = Get(u"onclick");
-  onrightclickName = Get(u"onrightclick");
-  if (flag(u"text-floodflag")) textFlood = 1;
+  fontFamily = Text(*this, u"font-family");
+  font = fettle::MakeWidgetFont(*this);
+  if (fontFamily.IsEmpty()) fontFamily = u"tahoma";
+  ColorIfPresent(*this, u"font-color", fontColor);
+  shadow = IsTrue(*this, u"shadow");
+  ColorIfSet(*this, u"shadow-color", shadowColor);
+  IntIfSet(*this, u"shadow-offsetx", shadowOffsetX);
+  IntIfSet(*this, u"shadow-offsety", shadowOffsetY);
+  transparent = IsTrue(*this, u"transparent");
+  int t = 0;
+  if (IntIfSet(*this, u"translucence", t)) translucence = t >= 0 && t <= 255 ? t : 128;
+  ColorIfPresent(*this, u"background-color", backColor);
+  border = IsTrue(*this, u"border");
+  text = Text(*this, u"label");
+  TextIfPresent(*this, u"text-align", textAlign);
+  multiLine = IsTrue(*this, u"multiline");
+  sizeToContent = !multiLine && IsTrue(*this, u"sizetocontent");
+  sizeToImage = IsTrue(*this, u"sizetoimage");
+  forceOpenNotify = IsTrue(*this, u"forceopennotify");
+  IntIfSet(*this, u"drawmethod", drawMethod);
+  ColorIfSet(*this, u"color1", effectColor1);
+  ColorIfSet(*this, u"color2", effectColor2);
+  ColorIfSet(*this, u"color3", effectColor3);
+  int n = 0;
+  if (IntIfSet(*this, u"granularity", n)) granularity = UINT(n) & 0xFF;
+  if (IntIfSet(*this, u"coloring", n)) coloring = UINT(n) & 0xFF;
+  ondoubleclickName = Text(*this, u"ondoubleclick");
+  onclickName = Text(*this, u"onclick");
+  onrightclickName = Text(*this, u"onrightclick");
+  if (IsTrue(*this, u"text-floodflag")) textFlood = 1;
   return 0;
 }
 
 int CLuStatic::CreateControl() {
   CLuWidget::CreateControl();
   if (find_Properties(u"image") && g_Setting) SetPictureFile(g_Setting->getExePath() + u"/" + Get(u"image"));
-  CWnd* parentWnd = parent ? static_cast<CWnd*>(parent->getwindow()) : nullptr;
-  if (!parentWnd || !parentWnd->m_hWnd) return 0;
+  CWnd* parentWnd = ParentWnd();
+  if (!parentWnd) return 0;
   DWORD style = WS_CHILD | WS_VISIBLE | (TakesMouse() ? SS_NOTIFY : 0);
-  if (!CreateEx(border ? WS_EX_CLIENTEDGE : 0, WC_STATICW, u"", style, CRect(left, top, left + width, top + height),
-                parentWnd, controlId))
+  if (!CreateEx(border ? WS_EX_CLIENTEDGE : 0, WC_STATICW, u"", style, WidgetRect(), parentWnd, controlId))
     return 0;
   EnableWindow(enabled);
   if (!visible) ShowWindow(SW_HIDE);
@@ -101,11 +96,7 @@ int CLuStatic::CreateControl() {
 }
 
 int CLuStatic::DoLayout() {
-  if (!m_hWnd) return 0;
-  RECT r{left, top, left + width, top + height};
-  if (EqualRect(&r, &lastRect)) return 0;
-  MoveWindow(&r, TRUE);
-  lastRect = r;
+  PlaceWindow();
   return 0;
 }
 
@@ -118,9 +109,8 @@ int CLuStatic::CalculateLayout() {
 int CLuStatic::LoadSkin(bool reload, bool) {
   if (pictureFixed) return 0;
   picture.Destroy();
-  if (reload && find_Properties(u"background-image") && g_Setting) {
-    const CString path =
-        g_Setting->getSkinPath() + u"/" + g_Setting->getSkinName() + u"/" + Get(u"background-image");
+  if (reload && fettle::attr::Present(*this, u"background-image") && g_Setting) {
+    const CString path = fettle::SkinFile(Get(u"background-image"));
     if (picture.Load(path.GetString()) && sizeToImage) {
       width = int(picture.GetWidth());
       height = int(picture.GetHeight());
@@ -182,17 +172,12 @@ BOOL CLuStatic::OnEraseBkgnd(CDC*) { return TRUE; }
 
 LRESULT CLuStatic::OnNcHitTest(CPoint) { return TakesMouse() ? Default() : HTTRANSPARENT; }
 
-void CLuStatic::OnMouseMove(UINT, CPoint) {
-  if (!trackingMouse) {
-    TRACKMOUSEEVENT t{sizeof t, TME_HOVER | TME_LEAVE, m_hWnd, 1};
-    trackingMouse = TrackMouseEvent(&t) ? 1 : 0;
-  }
-}
+void CLuStatic::OnMouseMove(UINT, CPoint) { tracking_.Start(m_hWnd); }
 
 void CLuStatic::OnMouseHover(UINT, CPoint) { ::SetCursor(LoadCursorW(nullptr, IDC_HAND)); }
 
 void CLuStatic::OnMouseLeave() {
-  trackingMouse = 0;
+  tracking_.Stop();
   ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
@@ -200,11 +185,7 @@ void CLuStatic::OnMouseLeave() {
 BOOL CLuStatic::OnSetCursor(CWnd*, UINT, UINT) { return FALSE; }
 
 void CLuStatic::Fire(const CString& name, const char16_t* attribute) {
-  CString handler = forceOpenNotify ? Get(attribute) : name;
-  CJavaScript* js = GetJavaScript();
-  if (handler.IsEmpty() || !js) return;
-  JS::RootedValue result(js->GetJsContext());
-  js->CallFunction(handler.ToUtf8().c_str(), nullptr, result.address(), "");
+  fettle::CallPageFunction(forceOpenNotify ? Get(attribute) : name, nullptr);
 }
 
 void CLuStatic::OnLButtonUp(UINT, CPoint) { Fire(onclickName, u"onclick"); }
@@ -220,12 +201,9 @@ void CLuStatic::OnPaint() {
   RECT R;
   ::GetClientRect(m_hWnd, &R);
   const int w = std::max<int>(1, width), h = std::max<int>(1, height);
-  HDC mem = CreateCompatibleDC(target);
-  HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
-  HGDIOBJ oldBmp = SelectObject(mem, bmp);
-
-  CDC* backDC = parent ? parent->getBackDC() : nullptr;
-  HDC back = backDC ? backDC->GetSafeHdc() : nullptr;
+  fettle::BackBuffer buffer(target, w, h);
+  HDC mem = buffer.dc();
+  HDC back = fettle::ParentBackDC(*this);
   bool painted = false;
   if ((transparent || translucence == 255) && back) {
     BitBlt(mem, R.left, R.top, R.right - R.left, R.bottom - R.top, back, left, top, SRCCOPY);
@@ -298,9 +276,64 @@ void CLuStatic::OnPaint() {
     DrawTextW(mem, shown.GetString(), shown.GetLength(), &tr, fmt);
   }
   if (oldFont) SelectObject(mem, oldFont);
-  BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, oldBmp);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  buffer.Present(w, h);
   ::EndPaint(m_hWnd, &ps);
+}
+
+// ---- script operations ----------------------------------------------------------------------------
+
+void CLuStatic::Repaint() {
+  if (m_hWnd) Invalidate();
+}
+
+void CLuStatic::SetLabel(const CString& t) {
+  Put(u"label", t);
+  RefreshLanguage();
+  DoLayout();
+}
+
+// A path is taken as given when it is absolute ("/..." here, or one with a
+// drive colon as pages from the original platform write it).
+void CLuStatic::SetImage(const CString& given) {
+  CString path = given;
+  const bool absolute = path.Find(u':') >= 0 || (path.GetLength() > 0 && (path[0] == u'/' || path[0] == u'\\'));
+  if (!absolute && g_Setting) path = g_Setting->getExePath() + u"/" + path;
+  SetPictureFile(path);
+  DoLayout();
+  Repaint();
+}
+
+// Only a live bitmap handle of the handle table is taken; a number that
+// names none leaves the label as it is.
+void CLuStatic::SetHBitmap(const CString& t) {
+  const std::string digits = t.ToUtf8();
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(digits.c_str(), &end, 10);
+  if (digits.empty() || !end || *end != 0) return;
+  if (!SetPictureBitmap(reinterpret_cast<HBITMAP>(std::uintptr_t(v)))) return;
+  DoLayout();
+  Repaint();
+}
+
+void CLuStatic::SetBKColor(const CString& c) {
+  Put(u"background-color", c);
+  backColor = CLuTools::ColorStrToRGB(c);
+  Repaint();
+}
+
+void CLuStatic::SetMultiLine(bool on) {
+  multiLine = on;
+  Repaint();
+}
+
+void CLuStatic::ReSetFont() {
+  InitFontObject(font.get());
+  if (font) fontColor = font->GetFontColor();
+  Repaint();
+}
+
+void CLuStatic::SetFontColor(const CString& c) {
+  Put(u"font-color", c);
+  fontColor = CLuTools::ColorStrToRGB(c);
+  Repaint();
 }

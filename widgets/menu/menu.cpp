@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "host/js/javascript.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"
-#include "script/binding.h"
+#include "script/events.h"
+#include "widgets/kit/attributes.h"
 
 namespace {
 // Numbers the items that have no id, across all menus of the process.
@@ -24,11 +24,10 @@ CLuMenuItem::~CLuMenuItem() {
 void CLuMenuItem::HeldByMenus(bool held) {
   // Only a script-made item can be collected from under a menu.
   if (!ownedByScript || !scriptObject || held == rooted_) return;
-  CJavaScript* js = GetJavaScript();
-  if (!js) return;
-  if (held) rooted_ = js->AddRoot(&scriptObject);
-  else {
-    js->RemoveRoot(&scriptObject);
+  if (held) {
+    rooted_ = fettle::RootObject(&scriptObject);
+  } else {
+    fettle::UnrootObject(&scriptObject);
     rooted_ = false;
   }
 }
@@ -41,15 +40,16 @@ int CLuMenuItem::preCreateControl() {
     std::snprintf(buf, sizeof buf, "%s%d", "$menuitem$", g_itemCounter++);
     id = CString(buf);
   }
-  m_strType = Get(u"type");
+  using namespace fettle::attr;
+  m_strType = Text(*this, u"type");
   if (m_strType.IsEmpty()) m_strType = u"text";
   m_bSeparator = m_strType == u"separator";
   m_bButtonOnly = m_strType == u"button";
-  m_strText = Get(u"label");
-  enabled = Get(u"enable") != u"false";
-  visible = Get(u"visible") != u"false";
-  m_bChecked = Get(u"checked") == u"true";
-  m_strAccel = Get(u"accelerate");
+  m_strText = Text(*this, u"label");
+  enabled = IsNotFalse(*this, u"enable");
+  visible = IsNotFalse(*this, u"visible");
+  m_bChecked = IsTrue(*this, u"checked");
+  m_strAccel = Text(*this, u"accelerate");
   return 0;
 }
 
@@ -82,12 +82,6 @@ CLuMenu::~CLuMenu() {
   RemoveAllEntries();
 }
 
-void CLuMenu::ReadColor(const CString& value, COLORREF& out) {
-  COLORREF c = 0;
-  if (CLuTools::ParseColor(std::u16string_view(value.str()), c)) out = c;
-  else out = CLuTools::ColorStrToRGB(value);
-}
-
 int CLuMenu::preCreateControl() {
   CLuWidget::preCreateControl();
   m_entry.m_strText = Get(u"label");
@@ -97,8 +91,7 @@ int CLuMenu::preCreateControl() {
   } keys[] = {{u"background-color", &m_clrBackGround}, {u"selbar-color", &m_clrSelectedBar},
               {u"text-color", &m_clrText}, {u"seltext-color", &m_clrSelectedText},
               {u"disabletext-color", &m_clrDisabledText}};
-  for (const Key& k : keys)
-    if (find_Properties(k.name)) ReadColor(Get(k.name), *k.field);
+  for (const Key& k : keys) fettle::attr::ColorIfPresent(*this, k.name, *k.field);
   return 0;
 }
 
@@ -129,9 +122,8 @@ void CLuMenu::ApplyMenuInfo() {
   info.cbSize = sizeof info;
   info.fMask = MIM_BACKGROUND;
   info.hbrBack = static_cast<HBRUSH>(back_.GetSafeHandle());
-  CString maxHeight = Get(u"maxheight");
-  if (!maxHeight.IsEmpty()) {
-    int h = platform::wtoi(maxHeight);
+  int h = 0;
+  if (fettle::attr::IntIfSet(*this, u"maxheight", h)) {
     info.fMask |= MIM_MAXHEIGHT;
     info.cyMax = UINT(h > 0 ? h : 0);
   }
@@ -180,7 +172,7 @@ int CLuMenu::LoadSkin(bool reloadImages, bool skinnedLook) {
                   {u"seltext-color", &m_clrSelectedText}, {u"disabletext-color", &m_clrDisabledText}};
       for (const Key& k : keys) {
         CString v = h->getStyle(k.name);
-        if (!v.IsEmpty()) ReadColor(v, *k.field);
+        if (!v.IsEmpty()) *k.field = CLuTools::ColorStrToRGB(v);
       }
     }
   ApplyMenuInfo();
@@ -202,4 +194,60 @@ void CLuMenu::Popup(const POINT* at) {
   if (at) p = *at;
   else GetCursorPos(&p);
   TrackPopupMenu(0, p.x, p.y, owner);
+}
+
+// ---- script operations ------------------------------------------------------------------------
+
+void CLuMenu::Insert(CLuMenuItem* item, int pos) {
+  if (!item) return;
+  AppendItem(0, item, nullptr, pos < -1 ? -1 : pos);
+}
+
+// The entry of exactly that item, wherever it is in this menu.
+void CLuMenu::Remove(CLuMenuItem* item) {
+  const int pos = item ? FindEntry(item) : -1;
+  if (pos >= 0) RemoveEntry(UINT(pos));
+}
+
+void CLuMenu::RemoveAt(int pos) {
+  if (pos >= 0) RemoveEntry(UINT(pos));
+}
+
+void CLuMenu::SetItemEnable(CLuMenuItem* item, bool on) {
+  const int pos = item ? FindEntry(item) : -1;
+  if (pos >= 0) ::EnableMenuItem(m_hMenu, UINT(pos), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+namespace {
+
+// Every entry of the item, in whichever menus hold it (a script-made item
+// has no parent menu; one inserted elsewhere is found there).
+template <class F> void ForEachEntry(CLuMenuItem* item, F&& f) {
+  std::vector<HMENU> menus = item->Menus();
+  for (HMENU menu : menus)
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+      MENUITEMINFOW mi{};
+      mi.cbSize = sizeof mi;
+      mi.fMask = MIIM_DATA;
+      if (GetMenuItemInfoW(menu, UINT(i), TRUE, &mi) &&
+          mi.dwItemData == reinterpret_cast<ULONG_PTR>(static_cast<CMenuXPItem*>(item)))
+        f(menu, UINT(i));
+    }
+}
+
+}  // namespace
+
+void CLuMenuItem::SetEnable(bool on) {
+  ForEachEntry(this, [&](HMENU m, UINT pos) { EnableMenuItem(m, pos, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED)); });
+  enabled = on;
+}
+
+void CLuMenuItem::SetCheck(bool on) {
+  ForEachEntry(this, [&](HMENU m, UINT pos) { CheckMenuItem(m, pos, MF_BYPOSITION | (on ? MF_CHECKED : MF_UNCHECKED)); });
+  m_bChecked = on;
+}
+
+void CLuMenuItem::SetLabel(const CString& text) {
+  Put(u"label", text);
+  m_strText = Get(u"label");
 }

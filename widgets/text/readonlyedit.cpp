@@ -1,30 +1,14 @@
 // CReadOnlyEdit: colours, the owned font, the frame, capture and the balloon tip.
-#include "widgets/text/text.h"
+#include "widgets/text/readonlyedit.h"
+
+#include "platform/controls/tooltip/tooltip.h"
 
 namespace {
 
-// The tool-tip control's messages and record, by the platform's numbers.
-constexpr UINT kTtmTrackActivate = WM_USER + 17, kTtmTrackPosition = WM_USER + 18, kTtmSetTitle = WM_USER + 33,
-               kTtmAddTool = WM_USER + 50, kTtmUpdateTipText = WM_USER + 57;
-constexpr UINT kTtfIdIsHwnd = 0x0001, kTtfCenterTip = 0x0002, kTtfSubclass = 0x0010, kTtfTrack = 0x0020,
-               kTtfAbsolute = 0x0080;
-constexpr DWORD kTtsAlwaysTip = 0x01, kTtsNoPrefix = 0x02, kTtsBalloon = 0x40;
 constexpr UINT_PTR kTipTimer = 1;
 constexpr UINT kTipMs = 2000;
 // Posted to the parent after every change; the host framework gives it meaning.
 constexpr UINT kChangedMessage = 2029;
-
-struct ToolInfo {
-  UINT cbSize;
-  UINT uFlags;
-  HWND hwnd;
-  UINT_PTR uId;
-  RECT rect;
-  HINSTANCE hinst;
-  LPWSTR lpszText;
-  LPARAM lParam;
-  void* lpReserved;
-};
 
 }  // namespace
 
@@ -138,52 +122,52 @@ void CReadOnlyEdit::OnTimer(UINT_PTR id) {
 void CReadOnlyEdit::CreateBalloonTip(CWnd* parent, const CString& text, int icon, const CString& title) {
   if (tip_ || !m_hWnd) return;
   HWND owner = parent ? parent->GetSafeHwnd() : nullptr;
-  tip_ = ::CreateWindowExW(WS_EX_TOPMOST, u"tooltips_class32", nullptr, WS_POPUP | kTtsNoPrefix | kTtsAlwaysTip | kTtsBalloon,
+  tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_BALLOON,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
   if (!tip_) return;  // no tool-tip control: the tip stays off
   CString copy = text;
-  ToolInfo ti{};
+  TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
-  ti.uFlags = kTtfIdIsHwnd | kTtfSubclass | kTtfTrack | kTtfAbsolute | kTtfCenterTip;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS | TTF_TRACK | TTF_ABSOLUTE | TTF_CENTERTIP;
   ti.hwnd = owner;
   ti.uId = UINT_PTR(platform::HandleValue(m_hWnd));
   ti.lpszText = const_cast<LPWSTR>(copy.GetString());
   SetBalloonTipTitle(icon, title);
-  ::SendMessageW(tip_, kTtmAddTool, 0, LPARAM(&ti));
+  ::SendMessageW(tip_, TTM_ADDTOOLW, 0, LPARAM(&ti));
 }
 
 void CReadOnlyEdit::SetBalloonTipTitle(int icon, const CString& title) {
-  if (tip_) ::SendMessageW(tip_, kTtmSetTitle, WPARAM(icon), LPARAM(title.GetString()));
+  if (tip_) ::SendMessageW(tip_, TTM_SETTITLEW, WPARAM(icon), LPARAM(title.GetString()));
 }
 
 void CReadOnlyEdit::SetBalloonTipText(const CString& text) {
   if (!tip_) return;
   CString copy = text;
-  ToolInfo ti{};
+  TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
-  ti.uFlags = kTtfIdIsHwnd;
+  ti.uFlags = TTF_IDISHWND;
   ti.hwnd = ::GetParent(tip_);
   ti.uId = UINT_PTR(platform::HandleValue(m_hWnd));
   ti.lpszText = const_cast<LPWSTR>(copy.GetString());
-  ::SendMessageW(tip_, kTtmUpdateTipText, 0, LPARAM(&ti));
+  ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, LPARAM(&ti));
 }
 
 void CReadOnlyEdit::ShowBalloonTip(bool show) {
   if (!tipEnabled || !tip_ || !::IsWindow(tip_) || !m_hWnd) return;
   if (GetWindowTextLength() == 0 && !tipWhenEmpty) return;
-  ToolInfo ti{};
+  TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
   ti.hwnd = ::GetParent(tip_);
   ti.uId = UINT_PTR(platform::HandleValue(m_hWnd));
   if (!show) {
-    ::SendMessageW(tip_, kTtmTrackActivate, FALSE, LPARAM(&ti));
+    ::SendMessageW(tip_, TTM_TRACKACTIVATE, FALSE, LPARAM(&ti));
     return;
   }
   RECT fmt{}, w{};
   GetRect(&fmt);
   ::GetWindowRect(m_hWnd, &w);
   int x = w.left + (fmt.right - fmt.left) / 2, y = w.top + (fmt.bottom - fmt.top);
-  ::SendMessageW(tip_, kTtmTrackPosition, 0, MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y))));
-  ::SendMessageW(tip_, kTtmTrackActivate, TRUE, LPARAM(&ti));
+  ::SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y))));
+  ::SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, LPARAM(&ti));
   SetTimer(kTipTimer, kTipMs);
 }

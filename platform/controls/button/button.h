@@ -1,7 +1,7 @@
 // The button control (window class "BUTTON"): push, default push, check
 // box, radio and group box styles, owner-drawn buttons, with the press
-// tracking, check state and notifications of the original; and CButton,
-// its class-library wrapper.
+// tracking, check state and notifications of the original. CButton, its
+// class-library wrapper, is in platform/mfc/afxctrls.h.
 //
 // Owner-drawn buttons (BS_OWNERDRAW, which may be switched on and off at
 // any time with SetWindowLong(GWL_STYLE)) send WM_DRAWITEM to the parent:
@@ -10,7 +10,8 @@
 // window's DC. Other styles draw the classic look themselves.
 #pragma once
 #include "platform/base/base.h"
-#include "platform/mfc/mfc.h"
+#include "platform/window/input.h"
+#include "platform/window/window.h"
 
 inline constexpr const WCHAR* WC_BUTTONW = u"Button";
 inline constexpr const WCHAR* WC_BUTTON = WC_BUTTONW;
@@ -38,26 +39,3 @@ namespace platform::controls {
 // Registers "BUTTON" (done at load; repeating it is harmless).
 bool RegisterButtonClass();
 }  // namespace platform::controls
-
-class CButton : public CWnd {
- public:
-  BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(WC_BUTTONW, caption, style, rect, parent, id);
-  }
-  UINT GetState() const { return UINT(SendMessage(BM_GETSTATE)); }
-  void SetState(BOOL highlight) { SendMessage(BM_SETSTATE, WPARAM(highlight)); }
-  int GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
-  void SetCheck(int check) { SendMessage(BM_SETCHECK, WPARAM(check)); }
-  UINT GetButtonStyle() const { return UINT(GetStyle() & 0xFFFF); }
-  void SetButtonStyle(UINT style, BOOL redraw = TRUE) { SendMessage(BM_SETSTYLE, style, LPARAM(redraw)); }
-  // Owner-drawn buttons get their WM_DRAWITEM reflected here (when no
-  // message-map entry of the derived class takes it first).
-  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
-  BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override {
-    if (ReflectChildNotify(message, wp, lp, result)) return TRUE;
-    if (message != WM_DRAWITEM || !lp) return FALSE;
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
-    if (result) *result = TRUE;
-    return TRUE;
-  }
-};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/controls/control_state.h"
 #include "platform/paint/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
@@ -32,6 +33,14 @@ struct Snapshot {
 };
 
 struct Edit {
+  explicit Edit(HWND h) : hwnd(h) {}
+  Edit(const Edit&) = delete;
+  Edit& operator=(const Edit&) = delete;
+  // The caret is the focused edit's to give back.
+  ~Edit() {
+    if (focused) DestroyCaret();
+  }
+
   HWND hwnd = nullptr;
   std::u16string text;
   int anchor = 0, caret = 0;  // the selection runs between them; caret is the active end
@@ -59,7 +68,7 @@ struct Edit {
   int lineHeight = 16;
 };
 
-Edit* Get(HWND hwnd) { return reinterpret_cast<Edit*>(GetWindowLongPtrW(hwnd, 0)); }
+Edit* Get(HWND hwnd) { return StateOf<Edit>(hwnd); }
 DWORD StyleOf(const Edit* e) { return DWORD(GetWindowLongW(e->hwnd, GWL_STYLE)); }
 bool Multi(const Edit* e) { return StyleOf(e) & ES_MULTILINE; }
 bool ReadOnly(const Edit* e) { return StyleOf(e) & ES_READONLY; }
@@ -741,9 +750,8 @@ void Char(HWND hwnd, char16_t c) {
 // ---- Creation --------------------------------------------------------------------------------
 
 LRESULT Create(HWND hwnd, const CREATESTRUCTW* cs) {
-  auto* e = new Edit;
-  e->hwnd = hwnd;
-  SetWindowLongPtrW(hwnd, 0, LONG_PTR(e));
+  Edit* e = Get(hwnd);
+  if (!e) return 0;  // WM_NCCREATE never reached us: an inert window, as for the other controls
   DWORD st = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
   if (st & ES_PASSWORD) e->mask = u'*';
   if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
@@ -776,16 +784,11 @@ void SetText(HWND hwnd, LPCWSTR text) {
 }  // namespace
 
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (LRESULT r; StateLifetime<Edit>(hwnd, msg, wp, lp, &r)) return r;
   if (msg == WM_CREATE) return Create(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lp));
   Edit* e = Get(hwnd);
   if (!e) return DefWindowProcW(hwnd, msg, wp, lp);
   switch (msg) {
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, 0, 0);
-      if (e->focused) DestroyCaret();
-      delete e;
-      return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_PAINT:
     case WM_PRINTCLIENT:
       if (wp) {
@@ -1129,17 +1132,7 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 WNDPROC RegisterEditClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(nullptr, u"Edit", &wc)) {
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = &EditWndProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = u"Edit";
-    RegisterClassExW(&wc);
-  }
+  RegisterControlClass(u"Edit", &EditWndProc, CS_DBLCLKS);
   return &EditWndProc;
 }
 

@@ -1,6 +1,7 @@
 // The edit control: window class "Edit" (names match without regard to
 // case), single- and multi-line, with Win32's styles, messages and
-// notifications, and CEdit, its class-library wrapper.
+// notifications. CEdit, its class-library wrapper, is in
+// platform/mfc/afxctrls.h.
 //
 // Painting: WM_PAINT with an HDC in wParam (or WM_PRINTCLIENT) paints into
 // that DC without BeginPaint, so a subclass can begin painting itself, let
@@ -16,7 +17,8 @@
 // masked in every mode, multi-line included, and cannot be cut or copied.
 #pragma once
 #include "platform/base/base.h"
-#include "platform/mfc/mfc.h"
+#include "platform/window/input.h"
+#include "platform/window/window.h"
 
 // ---- Styles -------------------------------------------------------------------------------
 inline constexpr DWORD ES_LEFT = 0x0000, ES_CENTER = 0x0001, ES_RIGHT = 0x0002, ES_MULTILINE = 0x0004,
@@ -54,60 +56,3 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 inline constexpr int kEditDefaultLimit = 30000;
 
 }  // namespace platform::controls
-
-// ---- CEdit ----------------------------------------------------------------------------------
-class CEdit : public CWnd {
- public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(u"Edit", u"", style, rect, parent, id);
-  }
-  using CWnd::Create;
-
-  DWORD GetSel() const { return DWORD(SendMessage(EM_GETSEL)); }
-  void GetSel(int& start, int& end) const {
-    DWORD s = 0, e = 0;
-    SendMessage(EM_GETSEL, WPARAM(&s), LPARAM(&e));
-    start = int(s);
-    end = int(e);
-  }
-  void SetSel(int start, int end, BOOL noScroll = FALSE) {
-    SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end));
-    if (!noScroll) SendMessage(EM_SCROLLCARET);
-  }
-  void ReplaceSel(LPCWSTR text, BOOL canUndo = FALSE) { SendMessage(EM_REPLACESEL, WPARAM(canUndo), LPARAM(text)); }
-  void LimitText(int max = 0) { SendMessage(EM_LIMITTEXT, WPARAM(max)); }
-  void SetLimitText(UINT max) { SendMessage(EM_LIMITTEXT, WPARAM(max)); }
-  UINT GetLimitText() const { return UINT(SendMessage(EM_GETLIMITTEXT)); }
-  BOOL SetReadOnly(BOOL readOnly = TRUE) { return BOOL(SendMessage(EM_SETREADONLY, WPARAM(readOnly))); }
-  void SetPasswordChar(char16_t ch) { SendMessage(EM_SETPASSWORDCHAR, WPARAM(ch)); }
-  char16_t GetPasswordChar() const { return char16_t(SendMessage(EM_GETPASSWORDCHAR)); }
-  void SetMargins(UINT left, UINT right) {
-    SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(left, right));
-  }
-  DWORD GetMargins() const { return DWORD(SendMessage(EM_GETMARGINS)); }
-  void GetRect(LPRECT rc) const { SendMessage(EM_GETRECT, 0, LPARAM(rc)); }
-  void SetRect(LPCRECT rc) { SendMessage(EM_SETRECT, 0, LPARAM(rc)); }
-  void SetRectNP(LPCRECT rc) { SendMessage(EM_SETRECTNP, 0, LPARAM(rc)); }
-  int GetLineCount() const { return int(SendMessage(EM_GETLINECOUNT)); }
-  int LineIndex(int line = -1) const { return int(SendMessage(EM_LINEINDEX, WPARAM(line))); }
-  int LineLength(int index = -1) const { return int(SendMessage(EM_LINELENGTH, WPARAM(index))); }
-  int LineFromChar(int index = -1) const { return int(SendMessage(EM_LINEFROMCHAR, WPARAM(index))); }
-  int GetFirstVisibleLine() const { return int(SendMessage(EM_GETFIRSTVISIBLELINE)); }
-  void LineScroll(int lines, int chars = 0) { SendMessage(EM_LINESCROLL, WPARAM(chars), LPARAM(lines)); }
-  BOOL GetModify() const { return BOOL(SendMessage(EM_GETMODIFY)); }
-  void SetModify(BOOL modified = TRUE) { SendMessage(EM_SETMODIFY, WPARAM(modified)); }
-  BOOL CanUndo() const { return BOOL(SendMessage(EM_CANUNDO)); }
-  BOOL Undo() { return BOOL(SendMessage(EM_UNDO)); }
-  void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER); }
-  void Clear() { SendMessage(WM_CLEAR); }
-  void Copy() { SendMessage(WM_COPY); }
-  void Cut() { SendMessage(WM_CUT); }
-  void Paste() { SendMessage(WM_PASTE); }
-  CPoint PosFromChar(UINT index) const {
-    LRESULT r = SendMessage(EM_POSFROMCHAR, WPARAM(index));
-    return CPoint(short(LOWORD(std::uintptr_t(r))), short(HIWORD(std::uintptr_t(r))));
-  }
-  int CharFromPos(CPoint pt) const {
-    return int(LOWORD(std::uintptr_t(SendMessage(EM_CHARFROMPOS, 0, MAKELPARAM(pt.x, pt.y)))));
-  }
-};

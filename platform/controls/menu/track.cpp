@@ -8,6 +8,7 @@
 #include "platform/backend/backend.h"
 #include "platform/controls/menu/internal.h"
 #include "platform/window/input.h"
+#include "platform/window/upcalls.h"
 
 using platform::menu::detail::Get;
 using platform::menu::detail::IsGrayed;
@@ -834,3 +835,8 @@ BOOL GetMenuItemRect(HWND, HMENU menu, UINT position, LPRECT rect) {
   }
   return FALSE;
 }
+
+namespace {
+// The default window procedure's WM_CANCELMODE ends the open menu.
+const bool g_cancelModeInstalled = (platform::window::upcalls::SetCancelMode([] { EndMenu(); }), true);
+}  // namespace

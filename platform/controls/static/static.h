@@ -1,6 +1,6 @@
 // The static control (window class "STATIC"): text, bitmap, owner-drawn,
-// frame and rectangle forms; SS_NOTIFY clicks and double clicks; and
-// CStatic, its class-library wrapper.
+// frame and rectangle forms; SS_NOTIFY clicks and double clicks. CStatic,
+// its class-library wrapper, is in platform/mfc/afxctrls.h.
 //
 // Without SS_NOTIFY a static is transparent to the mouse (WM_NCHITTEST
 // answers HTTRANSPARENT), so the window below gets the clicks. Text and
@@ -10,7 +10,8 @@
 // control does not own it); any other value clears the picture.
 #pragma once
 #include "platform/base/base.h"
-#include "platform/mfc/mfc.h"
+#include "platform/window/input.h"
+#include "platform/window/window.h"
 
 inline constexpr const WCHAR* WC_STATICW = u"Static";
 inline constexpr const WCHAR* WC_STATIC = WC_STATICW;
@@ -31,24 +32,3 @@ namespace platform::controls {
 // Registers "STATIC" (done at load; repeating it is harmless).
 bool RegisterStaticClass();
 }  // namespace platform::controls
-
-class CStatic : public CWnd {
- public:
-  BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF) {
-    return CWnd::Create(WC_STATICW, text, style, rect, parent, id);
-  }
-  HBITMAP SetBitmap(HBITMAP bmp) {
-    return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bmp)));
-  }
-  HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(STM_GETIMAGE, IMAGE_BITMAP)); }
-  // Owner-drawn statics get their WM_DRAWITEM reflected here (when no
-  // message-map entry of the derived class takes it first).
-  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
-  BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override {
-    if (ReflectChildNotify(message, wp, lp, result)) return TRUE;
-    if (message != WM_DRAWITEM || !lp) return FALSE;
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
-    if (result) *result = TRUE;
-    return TRUE;
-  }
-};

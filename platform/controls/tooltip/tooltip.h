@@ -2,8 +2,8 @@
 // rectangles or on whole windows, tips shown after the hover delay (on the
 // platform clock, so the headless clock drives it), maximum width with word
 // wrapping, text updates, activation, relayed mouse messages, the
-// always-tip style, tracking tips and titles; and CToolTipCtrl, its
-// class-library wrapper.
+// always-tip style, tracking tips and titles. CToolTipCtrl, its
+// class-library wrapper, is in platform/mfc/afxctrls.h.
 //
 // Without TTS_ALWAYSTIP a tip shows only while the tool's top-level window
 // is the active window. TTM_UPDATE with no tip showing looks up the tool
@@ -11,7 +11,8 @@
 // while the pointer rests over its tool still shows.
 #pragma once
 #include "platform/base/base.h"
-#include "platform/mfc/mfc.h"
+#include "platform/window/input.h"
+#include "platform/window/window.h"
 
 inline constexpr const WCHAR* TOOLTIPS_CLASSW = u"tooltips_class32";
 inline constexpr const WCHAR* TOOLTIPS_CLASS = TOOLTIPS_CLASSW;
@@ -86,85 +87,3 @@ namespace platform::controls {
 // Registers "tooltips_class32" (done at load; repeating it is harmless).
 bool RegisterTooltipClass();
 }  // namespace platform::controls
-
-class CToolInfo : public TOOLINFOW {
- public:
-  CToolInfo() : TOOLINFOW{} { cbSize = sizeof(TOOLINFOW); lpszText = szText; }
-  WCHAR szText[256] = {};
-};
-
-class CToolTipCtrl : public CWnd {
- public:
-  // A pop-up owned by `parent`'s window, hidden until a tip shows.
-  BOOL Create(CWnd* parent, DWORD style = 0) {
-    return CWnd::CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, CW_USEDEFAULT,
-                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : nullptr, nullptr);
-  }
-  // nIDTool 0 makes the whole window the tool; otherwise the rectangle of
-  // `wnd`'s client area (the whole client area when null).
-  BOOL AddTool(CWnd* wnd, LPCWSTR text = LPSTR_TEXTCALLBACKW, LPCRECT rect = nullptr, UINT_PTR id = 0) {
-    if (!wnd) return FALSE;
-    TOOLINFOW ti = Fill(wnd, id);
-    if (rect) ti.rect = *rect;
-    else if (id != 0) ::GetClientRect(wnd->m_hWnd, &ti.rect);
-    ti.lpszText = const_cast<LPWSTR>(text);
-    return BOOL(SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
-  }
-  void DelTool(CWnd* wnd, UINT_PTR id = 0) {
-    if (!wnd) return;
-    TOOLINFOW ti = Fill(wnd, id);
-    SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  void UpdateTipText(LPCWSTR text, CWnd* wnd, UINT_PTR id = 0) {
-    if (!wnd) return;
-    TOOLINFOW ti = Fill(wnd, id);
-    ti.lpszText = const_cast<LPWSTR>(text);
-    SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  void SetToolRect(CWnd* wnd, UINT_PTR id, LPCRECT rect) {
-    if (!wnd || !rect) return;
-    TOOLINFOW ti = Fill(wnd, id);
-    ti.rect = *rect;
-    SendMessage(TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  BOOL GetToolInfo(CToolInfo& info, CWnd* wnd, UINT_PTR id = 0) const {
-    if (!wnd) return FALSE;
-    TOOLINFOW ti = Fill(wnd, id);
-    static_cast<TOOLINFOW&>(info).uFlags = ti.uFlags;
-    info.hwnd = ti.hwnd;
-    info.uId = ti.uId;
-    info.lpszText = info.szText;
-    return BOOL(SendMessage(TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(static_cast<TOOLINFOW*>(&info))));
-  }
-  int GetToolCount() const { return int(SendMessage(TTM_GETTOOLCOUNT)); }
-  void Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, WPARAM(activate)); }
-  int SetMaxTipWidth(int width) { return int(SendMessage(TTM_SETMAXTIPWIDTH, 0, width)); }
-  int GetMaxTipWidth() const { return int(SendMessage(TTM_GETMAXTIPWIDTH)); }
-  void RelayEvent(LPMSG msg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg)); }
-  void Update() { SendMessage(TTM_UPDATE); }
-  void Pop() { SendMessage(TTM_POP); }
-  void Popup() { SendMessage(TTM_POPUP); }
-  void SetDelayTime(UINT ms) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, LPARAM(ms)); }
-  void SetDelayTime(DWORD type, int ms) { SendMessage(TTM_SETDELAYTIME, type, LPARAM(ms)); }
-  int GetDelayTime(DWORD type) const { return int(SendMessage(TTM_GETDELAYTIME, type)); }
-  void SetTipBkColor(COLORREF c) { SendMessage(TTM_SETTIPBKCOLOR, c); }
-  void SetTipTextColor(COLORREF c) { SendMessage(TTM_SETTIPTEXTCOLOR, c); }
-  BOOL SetTitle(UINT icon, LPCWSTR title) {
-    return BOOL(SendMessage(TTM_SETTITLEW, icon, reinterpret_cast<LPARAM>(title)));
-  }
-
- private:
-  static TOOLINFOW Fill(CWnd* wnd, UINT_PTR id) {
-    TOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    if (id == 0) {
-      ti.hwnd = ::GetParent(wnd->m_hWnd);
-      ti.uFlags = TTF_IDISHWND;
-      ti.uId = reinterpret_cast<UINT_PTR>(wnd->m_hWnd);
-    } else {
-      ti.hwnd = wnd->m_hWnd;
-      ti.uId = id;
-    }
-    return ti;
-  }
-};

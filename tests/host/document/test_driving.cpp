@@ -16,11 +16,12 @@
 #include "host/js/javascript.h"
 #include "host/js/jsold.h"
 #include "host/skin/language.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "host/skin/skincss.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/window/window.h"
+#include "tests/support/widget_fixture.h"
 
 namespace {
 
@@ -120,19 +121,13 @@ bool JsNote(JSContext* cx, unsigned argc, JS::Value* vp) {
   return true;
 }
 
-class Env : public testing::Environment {
- public:
-  void SetUp() override {
-    platform::backend::InstallHeadless();
-    CJavaScript* js = CJavaScript::Create();
-    ASSERT_NE(js, nullptr);
-    JSContext* cx = js->GetJsContext();
-    JS::RootedObject global(cx, js->GetGlobalObject());
-    ASSERT_TRUE(JS_DefineFunction(cx, global, "note", JsNote, 1, 0));
-  }
-  void TearDown() override { CJavaScript::Destroy(); }
-};
-const auto* g_env = testing::AddGlobalTestEnvironment(new Env);
+void DefineNote() {
+  CJavaScript* js = GetJavaScript();
+  JSContext* cx = js->GetJsContext();
+  JS::RootedObject global(cx, js->GetGlobalObject());
+  ASSERT_TRUE(JS_DefineFunction(cx, global, "note", JsNote, 1, 0));
+}
+const auto* g_env = fettle::test::AddWidgetEnvironment({1920, 1080}, {DefineNote});
 
 std::string Folder() {
   const char* tmp = std::getenv("FETTLE_TEST_TMP");

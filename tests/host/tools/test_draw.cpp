@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "platform/image/ximage.h"
 #include "platform/paint/gdi.h"
 

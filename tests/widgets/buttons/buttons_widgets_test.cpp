@@ -3,117 +3,55 @@
 // skin reloads, bitmap handles from script and the diagnostic record.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/document/luwindow.h"
-#include "host/document/page.h"
-#include "host/js/javascript.h"
-#include "host/skin/lutools.h"
-#include "host/skin/setting.h"
-#include "platform/backend/backend.h"
-#include "platform/backend/headless/headless.h"
+#include "host/tools/lutools.h"
 #include "script/diaglog.h"
+#include "tests/support/widget_fixture.h"
 #include "widgets/buttons/buttons.h"
 
 namespace {
 
-class JsEnv : public testing::Environment {
- public:
-  void SetUp() override {
-    platform::backend::InstallHeadless({800, 600});
-    ASSERT_NE(CJavaScript::Create(), nullptr);
-    fettle::RegisterJSButton();
-    fettle::RegisterJSCheckBox();
-    fettle::RegisterJSStatic();
-  }
-  void TearDown() override { CJavaScript::Destroy(); }
-};
-const auto* g_env = testing::AddGlobalTestEnvironment(new JsEnv);
-
-using Attrs = std::vector<std::pair<const char16_t*, const char16_t*>>;
+const auto* g_env = fettle::test::AddWidgetEnvironment(
+    {800, 600}, {fettle::RegisterJSButton, fettle::RegisterJSCheckBox, fettle::RegisterJSStatic});
 
 constexpr COLORREF kHover = RGB(255, 0, 0), kNormal = RGB(0, 160, 0), kPressed = RGB(0, 0, 255),
     kDisabled = RGB(128, 128, 128);
 
-class ButtonWidgets : public testing::Test {
+class ButtonWidgets : public fettle::test::WidgetTest {
  protected:
   void SetUp() override {
-    const char* src = std::getenv("FETTLE_SOURCE_DIR");
-    g_Setting->setSkinRoot(CString::FromUtf8(std::string(src ? src : ".") + "/tests/pages/button/skins"));
-    win = new CLuWindow;
-    win->Put(u"left", u"0");
-    win->Put(u"top", u"0");
-    win->Put(u"width", u"400");
-    win->Put(u"height", u"300");
+    SetSkinRoot("tests/pages/button/skins");
+    WidgetTest::SetUp();
   }
-  void TearDown() override {
-    delete win;
-    GetJavaScript()->ForceGC();
-    g_Setting->setSkinRoot(CString());
-  }
-  template <class W> W* Add(const Attrs& attrs) {
-    auto* w = new W;
-    for (auto& [k, v] : attrs) w->Put(k, v);
-    w->controlId = next++;
-    win->AddChild(w);
-    return w;
-  }
-  void Build() {
-    ASSERT_TRUE(lumen::DriveWidgets(win));
-    win->ShowWindow(SW_SHOW);
-  }
-  bool Js(const char* text) { return GetJavaScript()->EvaluateToBool(text, "t.js", 1); }
 
-  // A pixel of the page window's surface (window coordinates) after painting.
-  COLORREF Pixel(CWnd* w, int x, int y) {
-    w->Invalidate();
-    platform::window::PumpPending();
-    POINT p{x, y};
-    ::MapWindowPoints(w->GetSafeHwnd(), win->GetSafeHwnd(), &p, 1);
-    cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
-    if (!s) return CLR_INVALID;
-    cairo_surface_flush(s);
-    std::uint32_t v;
-    std::memcpy(&v, cairo_image_surface_get_data(s) + p.y * cairo_image_surface_get_stride(s) + p.x * 4, 4);
-    return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-  }
-  // The leftmost column in the rows [y0, y1) holding a label pixel (red above 120 over the green face), or -1.
+  // A label pixel: red above 120 over the green face.
+  static bool IsLabel(std::uint32_t argb) { return GetRValue(Rgb(argb)) > 120; }
+
+  // The leftmost column in the rows [y0, y1) holding a label pixel, or -1.
   int LeftmostOf(CWnd* w, int x1, int y0, int y1) {
-    Pixel(w, 0, 0);
+    Repaint(w);
+    const std::vector<std::uint32_t> px = Pixels(OnPage(w, RECT{0, y0, x1, y1}));
+    if (px.size() != std::size_t(x1) * std::size_t(y1 - y0)) return -1;
     for (int x = 0; x < x1; ++x)
-      for (int y = y0; y < y1; ++y) {
-        POINT p{x, y};
-        ::MapWindowPoints(w->GetSafeHwnd(), win->GetSafeHwnd(), &p, 1);
-        cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
-        std::uint32_t v;
-        std::memcpy(&v, cairo_image_surface_get_data(s) + p.y * cairo_image_surface_get_stride(s) + p.x * 4, 4);
-        if (((v >> 16) & 255) > 120) return x;
-      }
+      for (int y = y0; y < y1; ++y)
+        if (IsLabel(px[std::size_t(y - y0) * x1 + x])) return x;
     return -1;
   }
 
   // The topmost row in the columns [x0, x1) holding a label pixel, or -1.
   int TopmostOf(CWnd* w, int x0, int x1, int y1) {
-    Pixel(w, 0, 0);
+    Repaint(w);
+    const std::vector<std::uint32_t> px = Pixels(OnPage(w, RECT{x0, 0, x1, y1}));
+    if (px.size() != std::size_t(x1 - x0) * std::size_t(y1)) return -1;
     for (int y = 0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        POINT p{x, y};
-        ::MapWindowPoints(w->GetSafeHwnd(), win->GetSafeHwnd(), &p, 1);
-        cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
-        std::uint32_t v;
-        std::memcpy(&v, cairo_image_surface_get_data(s) + p.y * cairo_image_surface_get_stride(s) + p.x * 4, 4);
-        if (((v >> 16) & 255) > 120) return y;
-      }
+      for (int x = x0; x < x1; ++x)
+        if (IsLabel(px[std::size_t(y) * (x1 - x0) + (x - x0)])) return y;
     return -1;
   }
-
-  CLuWindow* win = nullptr;
-  UINT next = 1001;
 };
 
 // The strip is 42 pixels high: 10-pixel slices and two yellow rows that are
@@ -174,11 +112,7 @@ class RadioParent : public CLuWindow {
 // In radio mode a click only tells the parent (with the control id); the
 // check itself is the group's business. A check box toggles instead.
 TEST_F(ButtonWidgets, RadioClickGoesToTheParent) {
-  delete win;
-  auto* parent = new RadioParent;
-  win = parent;
-  win->Put(u"width", u"300");
-  win->Put(u"height", u"200");
+  auto* parent = NewPage<RadioParent>({300, 200});
   CLuCheckBox* radio = Add<CLuCheckBox>({{u"label", u"One"}, {u"width", u"80"}});
   radio->SetRadioMode(true);
   CLuCheckBox* check = Add<CLuCheckBox>({{u"label", u"Two"}, {u"width", u"80"}, {u"top", u"40"}});

@@ -6,56 +6,33 @@
 #include <functional>
 
 #include "host/document/luwindow.h"
-#include "host/document/page.h"
 #include "host/js/javascript.h"
 #include "platform/backend/headless/headless.h"
+#include "tests/support/widget_fixture.h"
 #include "widgets/menu/menu.h"
 
 namespace {
 
-class JsEnv : public testing::Environment {
- public:
-  void SetUp() override {
-    platform::backend::InstallHeadless({800, 600});
-    ASSERT_NE(CJavaScript::Create(), nullptr);
-    fettle::RegisterJSMenu();
-    fettle::RegisterJSMenuItem();
-  }
-  void TearDown() override { CJavaScript::Destroy(); }
-};
-const auto* g_env = testing::AddGlobalTestEnvironment(new JsEnv);
+const auto* g_env =
+    fettle::test::AddWidgetEnvironment({800, 600}, {fettle::RegisterJSMenu, fettle::RegisterJSMenuItem});
 
 // A page window holding one menu of mark-up widgets.
-class MenuWidgets : public testing::Test {
+class MenuWidgets : public fettle::test::WidgetTest {
  protected:
+  MenuWidgets() : WidgetTest({300, 200}) {}
   void SetUp() override {
-    win = new CLuWindow;
-    win->Put(u"left", u"0");
-    win->Put(u"top", u"0");
-    win->Put(u"width", u"300");
-    win->Put(u"height", u"200");
-    menu = Add<CLuMenu>(win, 1, {{u"id", u"m"}, {u"label", u"Main"}});
-    open = Add<CLuMenuItem>(menu, 0, {{u"id", u"open"}, {u"label", u"&Open"}, {u"accelerate", u"Ctrl+O"}});
-    sep = Add<CLuMenuItem>(menu, 0, {{u"type", u"separator"}});
-    gray = Add<CLuMenuItem>(menu, 0, {{u"id", u"gray"}, {u"label", u"Gray"}, {u"enable", u"false"}});
-    sub = Add<CLuMenu>(menu, 1, {{u"id", u"sub"}, {u"label", u"More"}});
-    deep = Add<CLuMenuItem>(sub, 0, {{u"label", u"Deep"}, {u"checked", u"true"}});
-    ASSERT_TRUE(lumen::DriveWidgets(win));
+    WidgetTest::SetUp();
+    menu = Add<CLuMenu>(win, {{u"id", u"m"}, {u"label", u"Main"}}, kMenuMarker);
+    open = Add<CLuMenuItem>(menu, {{u"id", u"open"}, {u"label", u"&Open"}, {u"accelerate", u"Ctrl+O"}}, kItemMarker);
+    sep = Add<CLuMenuItem>(menu, {{u"type", u"separator"}}, kItemMarker);
+    gray = Add<CLuMenuItem>(menu, {{u"id", u"gray"}, {u"label", u"Gray"}, {u"enable", u"false"}}, kItemMarker);
+    sub = Add<CLuMenu>(menu, {{u"id", u"sub"}, {u"label", u"More"}}, kMenuMarker);
+    deep = Add<CLuMenuItem>(sub, {{u"label", u"Deep"}, {u"checked", u"true"}}, kItemMarker);
+    Drive();
   }
   void TearDown() override {
-    CJavaScript* js = GetJavaScript();
-    js->EvaluateScript(std::string_view("var it = null; var s = null;"), "t.js", 1);
-    delete win;
-    js->ForceGC();
-  }
-  template <class W>
-  W* Add(CLuWidget* parent, int marker, std::initializer_list<std::pair<const char16_t*, const char16_t*>> attrs) {
-    auto* w = new W;
-    w->menuMarker = marker;
-    for (auto& [k, v] : attrs) w->Put(k, v);
-    w->controlId = marker == 0 ? nextItem++ : nextOther++;
-    parent->AddChild(w);
-    return w;
+    Eval("var it = null; var s = null;");
+    WidgetTest::TearDown();
   }
   static CString Text(HMENU m, int pos) {
     MENUITEMINFOW mi{};
@@ -65,11 +42,7 @@ class MenuWidgets : public testing::Test {
     return reinterpret_cast<CMenuXPItem*>(mi.dwItemData)->m_strText;
   }
   static UINT State(HMENU m, int pos) { return GetMenuState(m, UINT(pos), MF_BYPOSITION); }
-  bool Js(const char* text) { return GetJavaScript()->EvaluateToBool(text, "t.js", 1); }
-  void Run(const char* text) { GetJavaScript()->EvaluateScript(std::string_view(text), "t.js", 1); }
 
-  UINT nextItem = 8001, nextOther = 1001;
-  CLuWindow* win = nullptr;
   CLuMenu *menu = nullptr, *sub = nullptr;
   CLuMenuItem *open = nullptr, *sep = nullptr, *gray = nullptr, *deep = nullptr;
 };
@@ -117,33 +90,33 @@ TEST_F(MenuWidgets, RebuildingKeepsHandlesAndOneAcceleratorText) {
 
 TEST_F(MenuWidgets, ScriptChangesEntries) {
   HMENU h = menu->m_hMenu;
-  Run("m.SetItemEnable(m.gray, true); m.open.SetEnable('true'); m.gray.SetCheck();");
+  Eval("m.SetItemEnable(m.gray, true); m.open.SetEnable('true'); m.gray.SetCheck();");
   EXPECT_EQ(State(h, 2) & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
   EXPECT_FALSE(gray->enabled);  // SetItemEnable leaves the widget's flag alone
   EXPECT_TRUE(Js("m.gray.GetCheck() === true && m.gray.GetEnable() === false && m.gray.GetEnable(1) === undefined"));
-  Run("m.SetItemEnable(m.open, 'yes'); m.SetItemEnable(m.open);");  // not the boolean true: grayed; one arg: nothing
+  Eval("m.SetItemEnable(m.open, 'yes'); m.SetItemEnable(m.open);");  // not the boolean true: grayed; one arg: nothing
   EXPECT_EQ(State(h, 0) & MF_GRAYED, MF_GRAYED);
-  Run("m.RemoveMenu(m.gray);");
+  Eval("m.RemoveMenu(m.gray);");
   EXPECT_EQ(GetMenuItemCount(h), 3);
   EXPECT_EQ(Text(h, 2), u"More");
-  Run("m.RemoveMenu(0); m.RemoveMenu(99); m.RemoveMenu(-1); m.RemoveMenu({});");
+  Eval("m.RemoveMenu(0); m.RemoveMenu(99); m.RemoveMenu(-1); m.RemoveMenu({});");
   EXPECT_EQ(GetMenuItemCount(h), 2);
-  Run("m.open.SetText('Again'); m.InsertMenu(m.open, 1); m.InsertMenu(42, 0);");
+  Eval("m.open.SetText('Again'); m.InsertMenu(m.open, 1); m.InsertMenu(42, 0);");
   EXPECT_EQ(GetMenuItemCount(h), 3);
   EXPECT_EQ(Text(h, 1), u"Again");  // no accelerator text added again
-  Run("m.ClearMenu();");
+  Eval("m.ClearMenu();");
   EXPECT_EQ(GetMenuItemCount(h), 0);
   EXPECT_TRUE(IsMenu(sub->m_hMenu));  // clearing never destroys a sub-menu
 }
 
 TEST_F(MenuWidgets, ScriptItemsSurviveCollectionWhileInAMenu) {
   HMENU h = menu->m_hMenu;
-  Run("var it = new JSMenuItem(); it.SetText('Made'); m.InsertMenu(it, 0); it = null;");
+  Eval("var it = new JSMenuItem(); it.SetText('Made'); m.InsertMenu(it, 0); it = null;");
   GetJavaScript()->ForceGC();
   ASSERT_EQ(GetMenuItemCount(h), 5);
   EXPECT_EQ(Text(h, 0), u"Made");  // still a live item
   // Its own methods act on its entry even though it has no parent menu.
-  Run("m.InsertMenu(new JSMenuItem(), -1);");
+  Eval("m.InsertMenu(new JSMenuItem(), -1);");
   GetJavaScript()->ForceGC();
   EXPECT_EQ(GetMenuItemCount(h), 6);
   MENUITEMINFOW mi{};
@@ -151,15 +124,15 @@ TEST_F(MenuWidgets, ScriptItemsSurviveCollectionWhileInAMenu) {
   mi.fMask = MIIM_DATA;
   ASSERT_TRUE(GetMenuItemInfoW(h, 0, TRUE, &mi));
   ULONG_PTR made = mi.dwItemData;
-  Run("m.RemoveMenu(0);");
+  Eval("m.RemoveMenu(0);");
   GetJavaScript()->ForceGC();
   EXPECT_FALSE(CMenuXPItem::IsItem(made));  // collected once no menu holds it
   EXPECT_EQ(GetMenuItemCount(h), 5);
 }
 
 TEST_F(MenuWidgets, ScriptMadeMenusAndItemsWithoutParents) {
-  Run("var s = new JSMenu(); s.Popup(); s.Popup(1, 2); s.InsertMenu(new JSMenuItem(), 0); s.ClearMenu();"
-      "var i = new JSMenuItem(); i.SetEnable(false); i.SetCheck(); i.SetText('x');");
+  Eval("var s = new JSMenu(); s.Popup(); s.Popup(1, 2); s.InsertMenu(new JSMenuItem(), 0); s.ClearMenu();"
+       "var i = new JSMenuItem(); i.SetEnable(false); i.SetCheck(); i.SetText('x');");
   EXPECT_TRUE(Js("i.GetCheck() === true && i.GetEnable() === false"));
   EXPECT_EQ(platform::menu::OpenLevels(), 0);
 }
@@ -186,7 +159,7 @@ TEST_F(MenuWidgets, PopupAtAGivenPointChoosesIntoTheOwner) {
   });
   SetActiveWindow(win->GetSafeHwnd());
   SetFocus(win->GetSafeHwnd());
-  Run("m.Popup(40, 50);");
+  Eval("m.Popup(40, 50);");
   hl->SetIdleHandler(nullptr);
   EXPECT_EQ(wr.left, 40);
   EXPECT_EQ(wr.top, 50);

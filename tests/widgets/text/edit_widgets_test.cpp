@@ -3,97 +3,40 @@
 // normalisation and its balloon, whole texts through the script class.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/document/luwindow.h"
-#include "host/document/page.h"
-#include "host/js/javascript.h"
-#include "host/skin/setting.h"
 #include "host/tools/balloonhelp.h"
 #include "platform/backend/headless/headless.h"
+#include "tests/support/widget_fixture.h"
 #include "widgets/text/text.h"
 
 namespace {
 
-class JsEnv : public testing::Environment {
- public:
-  void SetUp() override {
-    platform::backend::InstallHeadless({800, 600});
-    ASSERT_NE(CJavaScript::Create(), nullptr);
-    fettle::RegisterJSEdit();
-  }
-  void TearDown() override { CJavaScript::Destroy(); }
-};
-const auto* g_env = testing::AddGlobalTestEnvironment(new JsEnv);
+using fettle::test::Attrs;
 
-using Attrs = std::vector<std::pair<const char16_t*, const char16_t*>>;
+const auto* g_env = fettle::test::AddWidgetEnvironment({800, 600}, {fettle::RegisterJSEdit});
 
-class EditWidgets : public testing::Test {
+class EditWidgets : public fettle::test::WidgetTest {
  protected:
+  EditWidgets() : WidgetTest({400, 400}) {}
   void SetUp() override {
-    const char* src = std::getenv("FETTLE_SOURCE_DIR");
-    g_Setting->setSkinRoot(CString::FromUtf8(std::string(src ? src : ".") + "/tests/pages/edit/skins"));
-    win = new CLuWindow;
-    win->Put(u"left", u"0");
-    win->Put(u"top", u"0");
-    win->Put(u"width", u"400");
-    win->Put(u"height", u"400");
+    SetSkinRoot("tests/pages/edit/skins");
+    WidgetTest::SetUp();
   }
   void TearDown() override {
     CBalloonHelp::CloseAll();
-    GetJavaScript()->EvaluateScript(std::string_view("var made = null;"), "t.js", 1);
-    delete win;
-    GetJavaScript()->ForceGC();
-    g_Setting->setSkinRoot(CString());
+    Eval("var made = null;");
+    WidgetTest::TearDown();
   }
-  CLuEdit* Add(const Attrs& attrs) {
-    auto* e = new CLuEdit;
-    for (auto& [k, v] : attrs) e->Put(k, v);
-    e->controlId = next++;
-    win->AddChild(e);
-    return e;
-  }
-  void Build() {
-    ASSERT_TRUE(lumen::DriveWidgets(win));
-    win->ShowWindow(SW_SHOW);
-  }
-  bool Js(const char* text) { return GetJavaScript()->EvaluateToBool(text, "t.js", 1); }
-
-  // The edit's client pixels on the page window's surface.
-  std::vector<std::uint32_t> Pixels(CLuEdit* e) {
-    e->Invalidate();
-    ::UpdateWindow(win->GetSafeHwnd());
-    platform::window::PumpPending();
-    RECT r{};
-    ::GetClientRect(e->GetSafeHwnd(), &r);
-    ::MapWindowPoints(e->GetSafeHwnd(), win->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
-    cairo_surface_t* s = platform::window::TopLevelSurface(win->GetSafeHwnd());
-    std::vector<std::uint32_t> out;
-    if (!s) return out;
-    cairo_surface_flush(s);
-    const unsigned char* d = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        std::uint32_t v;
-        std::memcpy(&v, d + y * stride + x * 4, 4);
-        out.push_back(v);
-      }
-    return out;
-  }
-
-  CLuWindow* win = nullptr;
-  UINT next = 1001;
 };
 
 TEST_F(EditWidgets, AttributesAsMarkUpGivesThem) {
-  CLuEdit* multi = Add({{u"multiline", u"false"}, {u"readonly", u"TRUE"}, {u"id", u"a"}});
-  CLuEdit* ro = Add({{u"readonly", u"true"}, {u"top", u"30"}, {u"width", u"120"}, {u"height", u"24"},
-                     {u"maxchar", u"4"}, {u"text-align", u"right"}, {u"leftmargin", u"3"}, {u"rightmargin", u"5"}});
+  CLuEdit* multi = Add<CLuEdit>({{u"multiline", u"false"}, {u"readonly", u"TRUE"}, {u"id", u"a"}});
+  CLuEdit* ro = Add<CLuEdit>({{u"readonly", u"true"}, {u"top", u"30"}, {u"width", u"120"}, {u"height", u"24"},
+                              {u"maxchar", u"4"}, {u"text-align", u"right"}, {u"leftmargin", u"3"},
+                              {u"rightmargin", u"5"}});
   Build();
   EXPECT_TRUE(multi->GetStyle() & ES_MULTILINE) << "presence alone counts";
   EXPECT_FALSE(multi->GetStyle() & ES_READONLY) << "only the exact value \"true\"";
@@ -124,9 +67,9 @@ TEST_F(EditWidgets, PasswordMaskedInEveryMode) {
     Attrs stars = {{u"text", u"***"}, {u"left", u"200"}, {u"top", u"10"}, {u"width", u"150"}, {u"height", u"22"}};
     Attrs clear = {{u"text", u"abc"}, {u"top", u"90"}, {u"width", u"150"}, {u"height", u"22"}};
     for (auto& a : m.extra) pw.push_back(a), stars.push_back(a), clear.push_back(a);
-    CLuEdit* p = Add(pw);
-    CLuEdit* s = Add(stars);
-    CLuEdit* c = Add(clear);
+    CLuEdit* p = Add<CLuEdit>(pw);
+    CLuEdit* s = Add<CLuEdit>(stars);
+    CLuEdit* c = Add<CLuEdit>(clear);
     Build();
     EXPECT_EQ(p->Text(), u"abc") << m.name;
     if (m.name == std::string("image")) {
@@ -138,15 +81,12 @@ TEST_F(EditWidgets, PasswordMaskedInEveryMode) {
     p->SetSel(0, 2, TRUE);
     s->SetSel(0, 2, TRUE);
     EXPECT_EQ(Pixels(p), Pixels(s)) << m.name << " with a selection";
-    delete win;
-    win = new CLuWindow;
-    win->Put(u"width", u"400");
-    win->Put(u"height", u"400");
+    NewPage({400, 400});
   }
 }
 
 TEST_F(EditWidgets, NumberModeDropsALeadingZero) {
-  CLuEdit* n = Add({{u"number", u""}, {u"id", u"n"}, {u"onchange", u"changed"}});
+  CLuEdit* n = Add<CLuEdit>({{u"number", u""}, {u"id", u"n"}, {u"onchange", u"changed"}});
   Build();
   Js("var seen = []; function changed(t) { seen.push(t); } true");
   n->SendMessage(WM_CHAR, '0', 1);
@@ -161,7 +101,8 @@ TEST_F(EditWidgets, NumberModeDropsALeadingZero) {
 }
 
 TEST_F(EditWidgets, FileNameNormalisationWarnsOnlyWhenItChanges) {
-  CLuEdit* f = Add({{u"normalizefilename", u"true"}, {u"warningtitle", u"Name"}, {u"warningcontent", u"Bad char"}});
+  CLuEdit* f =
+      Add<CLuEdit>({{u"normalizefilename", u"true"}, {u"warningtitle", u"Name"}, {u"warningcontent", u"Bad char"}});
   Build();
   f->SetWindowText(u"");
   EXPECT_EQ(CBalloonHelp::OpenCount(), 0);
@@ -180,7 +121,7 @@ TEST_F(EditWidgets, FileNameNormalisationWarnsOnlyWhenItChanges) {
 }
 
 TEST_F(EditWidgets, WholeTextsThroughTheScript) {
-  Add({{u"id", u"ed"}});
+  Add<CLuEdit>({{u"id", u"ed"}});
   Build();
   ASSERT_TRUE(Js("typeof ed === 'object'"));
   EXPECT_TRUE(Js("var long = new Array(5001).join('q'); ed.SetText(long); ed.GetText() === long"));

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 
 namespace {
 

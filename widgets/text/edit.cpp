@@ -1,15 +1,17 @@
 // CLuEdit: the `edit` tag — attributes, skin, layout, painting over a skin
 // image, file-name normalisation, numeric mode and the script events.
+#include "widgets/text/edit.h"
+
 #include <algorithm>
 
 #include "host/document/luwindow.h"
-#include "host/skin/lutools.h"
+#include "host/tools/lutools.h"
 #include "host/skin/setting.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"
 #include "host/tools/balloonhelp.h"
-#include "script/binding.h"
-#include "widgets/text/text.h"
+#include "script/events.h"
+#include "widgets/kit/attributes.h"
 
 namespace {
 
@@ -60,31 +62,31 @@ int CLuEdit::preCreateControl() {
   CLuWidget::preCreateControl();
   if (width == 0) width = 100;
   if (height == 0) height = 20;
-  auto* font = new CAutoFont(Get(u"font-family"));
-  InitFontObject(font);
-  SetEditFont(font);
-  if (find_Properties(u"font-color")) SetForeColor(CLuTools::ColorStrToRGB(Get(u"font-color")));
-  if (find_Properties(u"border-color")) SetBorderColor(CLuTools::ColorStrToRGB(Get(u"border-color")));
-  if (find_Properties(u"background-color")) SetFillColor(CLuTools::ColorStrToRGB(Get(u"background-color")));
-  if (Get(u"readonly") == u"true") {
+  using namespace fettle::attr;
+  SetEditFont(fettle::MakeWidgetFont(*this).release());
+  COLORREF c = 0;
+  if (ColorIfPresent(*this, u"font-color", c)) SetForeColor(c);
+  if (ColorIfPresent(*this, u"border-color", c)) SetBorderColor(c);
+  if (ColorIfPresent(*this, u"background-color", c)) SetFillColor(c);
+  if (IsTrue(*this, u"readonly")) {
     readOnlyFlag = true;
     caretFlag = 1;
     if (m_hWnd) SetReadOnly(TRUE);
   }
-  transparentFlag = Get(u"transparent") == u"true";
-  if (Get(u"border") == u"false") borderFlag = false;
-  normalise_ = Get(u"normalizefilename") == u"true";
-  if (find_Properties(u"text-align")) align_ = Get(u"text-align");
-  if (find_Properties(u"warningtitle")) warningTitle_ = Get(u"warningtitle");
-  if (find_Properties(u"warningcontent")) warningContent_ = Get(u"warningcontent");
+  transparentFlag = IsTrue(*this, u"transparent");
+  if (!IsNotFalse(*this, u"border")) borderFlag = false;
+  normalise_ = IsTrue(*this, u"normalizefilename");
+  TextIfPresent(*this, u"text-align", align_);
+  TextIfPresent(*this, u"warningtitle", warningTitle_);
+  TextIfPresent(*this, u"warningcontent", warningContent_);
   return 0;
 }
 
 int CLuEdit::CreateControl() {
   CLuWidget::CreateControl();
-  if (m_hWnd || !parent) return 0;
-  auto* parentWnd = static_cast<CWnd*>(parent->getwindow());
-  if (!parentWnd || !parentWnd->GetSafeHwnd()) return 0;
+  if (m_hWnd) return 0;
+  CWnd* parentWnd = ParentWnd();
+  if (!parentWnd) return 0;
   const CString password = Get(u"passwordchar");
   DWORD style = WS_CHILD | WS_VISIBLE;
   if (!password.IsEmpty()) style |= ES_PASSWORD;
@@ -106,9 +108,9 @@ int CLuEdit::CreateControl() {
   if (!m_hWnd) return 0;
   SetReadOnly(readOnlyFlag);
   EnableWindow(enabled);
-  if (CString v = Get(u"leftmargin"); !v.IsEmpty()) leftMargin_ = platform::wtoi(v);
-  if (CString v = Get(u"rightmargin"); !v.IsEmpty()) rightMargin_ = platform::wtoi(v);
-  if (CString v = Get(u"topmargin"); !v.IsEmpty()) topMargin_ = platform::wtoi(v);
+  fettle::attr::IntIfSet(*this, u"leftmargin", leftMargin_);
+  fettle::attr::IntIfSet(*this, u"rightmargin", rightMargin_);
+  fettle::attr::IntIfSet(*this, u"topmargin", topMargin_);
   SetMargins(UINT(std::max(0, leftMargin_)), UINT(std::max(0, rightMargin_)));
   SetFillColor(FillColor());
   if (find_Properties(u"maxchar")) LimitText(std::max(0, platform::wtoi(Get(u"maxchar"))));
@@ -134,7 +136,7 @@ int CLuEdit::LoadSkin(bool reloadImages, bool) {
   image_.Destroy();
   if (reloadImages) {
     if (find_Properties(u"image") && g_Setting) {
-      CString file = g_Setting->getSkinFolder() + u"/" + Get(u"image");
+      CString file = fettle::SkinFile(Get(u"image"));
       image_.Load(file);
     }
   }
@@ -170,7 +172,7 @@ CLuWidget* CLuEdit::Node() {
 void CLuEdit::OnTextChanged() {
   if (!m_hWnd || dying_ || inTextChange_) return;
   inTextChange_ = true;
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   CString text = GetWindowText();
   if (normalise_ && !text.IsEmpty()) {
     CString name = text;
@@ -184,7 +186,7 @@ void CLuEdit::OnTextChanged() {
                                   this, CString(), 10000);
     }
   }
-  if (!::IsWindow(self)) return;
+  if (!alive) return;
   if (GetStyle() & ES_NUMBER) {
     CString t = GetWindowText();
     if (t != u"0" && t.GetLength() > 0 && t.GetString()[0] == u'0') {
@@ -195,7 +197,7 @@ void CLuEdit::OnTextChanged() {
     }
   }
   inTextChange_ = false;
-  if (!::IsWindow(self) || !scriptObject) return;
+  if (!alive || !scriptObject) return;
   CString now = GetWindowText();
   fettle::FireEventWithThis(this, nullptr, u"onchange", u"s", now.GetString());
 }
@@ -221,15 +223,15 @@ void CLuEdit::OnMouseLeave() {
 }
 
 void CLuEdit::OnLButtonDownEdit(UINT flags, CPoint pt) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   CReadOnlyEdit::OnLButtonDown(flags, pt);
-  if (::IsWindow(self) && readOnlyFlag) ::HideCaret(self);
+  if (alive && readOnlyFlag) ::HideCaret(m_hWnd);
 }
 
 void CLuEdit::OnLButtonUpEdit(UINT flags, CPoint pt) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   CReadOnlyEdit::OnLButtonUp(flags, pt);
-  if (::IsWindow(self) && readOnlyFlag) ::HideCaret(self);
+  if (alive && readOnlyFlag) ::HideCaret(m_hWnd);
 }
 
 void CLuEdit::OnSetFocusReflect() {
@@ -237,22 +239,22 @@ void CLuEdit::OnSetFocusReflect() {
 }
 
 void CLuEdit::OnRButtonDown(UINT, CPoint) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   if (CLuWidget* node = Node()) {
     CString text = Text();
     CString d = data;
     fettle::FireEventWithThis(this, node->scriptObject, u"onrightclick", u"ss", text.GetString(), d.GetString());
   }
-  if (::IsWindow(self) && !readOnlyFlag) Default();
+  if (alive && !readOnlyFlag) Default();
 }
 
 void CLuEdit::OnLButtonDblClk(UINT, CPoint) {
-  HWND self = m_hWnd;
+  fettle::WindowGuard alive(this);
   if (CLuWidget* node = Node()) {
     CString text = Text();
     fettle::FireEventWithThis(this, node->scriptObject, u"ondbclick", u"s", text.GetString());
   }
-  if (::IsWindow(self) && !readOnlyFlag) Default();
+  if (alive && !readOnlyFlag) Default();
 }
 
 void CLuEdit::OnKillFocusEdit() {
@@ -350,124 +352,24 @@ void CLuEdit::PaintImage() {
   ::SetTextColor(dc, oldColor);
 }
 
-// ---- Script class --------------------------------------------------------------------------
+// ---- script operations ------------------------------------------------------------------------
 
-namespace {
-
-constinit const fettle::ScriptClass kJSEdit{"JSEdit"};
-
-CLuEdit* EditOf(JSContext* cx, JSObject* obj) { return fettle::WidgetOf<CLuEdit>(cx, obj, kJSEdit); }
-
-JSBool EditSetText(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value* rval) {
-  CLuEdit* e = EditOf(cx, obj);
-  CString text;
-  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, text)) return true;
-  fettle::ResultString(cx, rval, e->SetText(text));
-  return true;
+void CLuEdit::ScriptSetSel(int start, int end) {
+  if (!GetSafeHwnd()) return;
+  if (end == -1) end = GetWindowTextLength();
+  SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end));
+  SendMessage(EM_SCROLLCARET);
+  if (GetSafeHwnd()) SetFocus();
 }
 
-JSBool EditGetText(JSContext* cx, JSObject* obj, unsigned, JS::Value*, JS::Value* rval) {
-  CLuEdit* e = EditOf(cx, obj);
-  if (!e) return true;
-  fettle::ResultString(cx, rval, e->Text());
-  return true;
+void CLuEdit::ScriptSetTextColor(const CString& v) {
+  Put(u"font-color", v);
+  SetForeColor(CLuTools::ColorStrToRGB(v));
+  if (GetSafeHwnd()) Invalidate();
 }
 
-JSBool EditSetSel(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
-  CLuEdit* e = EditOf(cx, obj);
-  int start = 0, end = 0;
-  if (!e || argc < 2 || !fettle::ArgInt(cx, argc, argv, 0, start) || !fettle::ArgInt(cx, argc, argv, 1, end))
-    return true;
-  if (!e->GetSafeHwnd()) return true;
-  if (end == -1) end = e->GetWindowTextLength();
-  e->SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end));
-  e->SendMessage(EM_SCROLLCARET);
-  if (e->GetSafeHwnd()) e->SetFocus();
-  return true;
-}
-
-JSBool EditSetTextColor(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
-  CLuEdit* e = EditOf(cx, obj);
-  CString v;
-  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, v)) return true;
-  e->Put(u"font-color", v);
-  e->SetForeColor(CLuTools::ColorStrToRGB(v));
-  if (e->GetSafeHwnd()) e->Invalidate();
-  return true;
-}
-
-JSBool EditSetBackColor(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
-  CLuEdit* e = EditOf(cx, obj);
-  CString v;
-  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, v)) return true;
-  e->Put(u"background-color", v);
-  e->SetFillColor(CLuTools::ColorStrToRGB(v));
-  if (e->GetSafeHwnd()) e->Invalidate();
-  return true;
-}
-
-JSBool EditSetData(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
-  CLuEdit* e = EditOf(cx, obj);
-  CString v;
-  if (!e || argc != 1 || !fettle::ArgString(cx, argc, argv, 0, v)) return true;
-  e->data = v;
-  return true;
-}
-
-JSBool EditGetData(JSContext* cx, JSObject* obj, unsigned, JS::Value*, JS::Value* rval) {
-  CLuEdit* e = EditOf(cx, obj);
-  if (!e) return true;
-  fettle::ResultString(cx, rval, e->data);
-  return true;
-}
-
-// The two methods that fail on a wrong argument count: the calling script
-// ends with this error.
-bool WrongCount(JSContext* cx, const char* method) {
-  JS_ReportErrorASCII(cx, "JSEdit.%s takes exactly one argument", method);
-  return false;
-}
-
-JSBool EditShowCaret(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
-  CLuEdit* e = EditOf(cx, obj);
-  if (!e) return true;
-  if (argc != 1) return WrongCount(cx, "ShowCaret");
-  int flag = 0;
-  if (fettle::ArgInt(cx, argc, argv, 0, flag)) e->caretFlag = flag;
-  return true;
-}
-
-JSBool EditSetWndFocus(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
-  CLuEdit* e = EditOf(cx, obj);
-  if (!e) return true;
-  if (argc != 1) return WrongCount(cx, "SetWndFocus");
-  int all = 0;
-  if (!fettle::ArgInt(cx, argc, argv, 0, all) || !e->GetSafeHwnd()) return true;
-  e->SetFocus();
-  if (all && e->GetSafeHwnd()) e->SendMessage(EM_SETSEL, 0, LPARAM(e->GetWindowTextLength()));
-  return true;
-}
-
-const JSFunctionSpec kMethods[] = {
-    JS_FN("SetText", Native<EditSetText>, 1, 0),
-    JS_FN("GetText", Native<EditGetText>, 1, 0),
-    JS_FN("SetSel", Native<EditSetSel>, 1, 0),
-    JS_FN("SetTextColor", Native<EditSetTextColor>, 1, 0),
-    JS_FN("SetBackColor", Native<EditSetBackColor>, 1, 0),
-    JS_FN("SetData", Native<EditSetData>, 1, 0),
-    JS_FN("GetData", Native<EditGetData>, 0, 0),
-    JS_FN("ShowCaret", Native<EditShowCaret>, 0, 0),
-    JS_FN("SetWndFocus", Native<EditSetWndFocus>, 0, 0),
-    JS_FS_END,
-};
-
-}  // namespace
-
-int CLuEdit::CreateScriptObject() {
-  fettle::CreateWidgetObject(this, kJSEdit, kMethods);
-  return 0;
-}
-
-void fettle::RegisterJSEdit() {
-  fettle::RegisterClass(kJSEdit, &fettle::Construct<CLuEdit, kJSEdit>, kMethods, true);
+void CLuEdit::ScriptSetBackColor(const CString& v) {
+  Put(u"background-color", v);
+  SetFillColor(CLuTools::ColorStrToRGB(v));
+  if (GetSafeHwnd()) Invalidate();
 }

@@ -1,0 +1,15 @@
+// The tags and script classes of the text folder.
+#include "widgets/kit/registry.h"
+#include "widgets/text/edit.h"
+
+namespace {
+
+using fettle::Make;
+
+constexpr fettle::WidgetKind kKinds[] = {
+    {u"edit", &Make<CLuEdit>, "JSEdit", &fettle::RegisterJSEdit},
+};
+
+}  // namespace
+
+FETTLE_WIDGET_FOLDER(text) = {"text", kKinds};
