@@ -8,9 +8,10 @@
 // classes, the methods from each object's prototype chain at run time, so a
 // new widget is fuzzed without a change here.
 //
+// The first byte picks the page (see PageBody), the rest is the program.
 // FETTLE_FUZZ_TRACE=1 prints each program as the JavaScript it runs, so a
 // finding replays as a script: FETTLE_FUZZ_JS=file.js runs such a script
-// (each statement a step) instead of the inputs.
+// (each line a step) instead of the inputs, on page FETTLE_FUZZ_PAGE.
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,7 +43,6 @@ namespace fs = std::filesystem;
 
 const DevOpsTable* g_ops = nullptr;
 fs::path g_dir;           // the generated page and its language and skin folders
-std::string g_markup;     // the page's body, probed at start-up
 lumen::Page* g_page = nullptr;
 std::vector<CLuWidget*> g_widgets;  // host-built widgets still alive, the page window first
 bool g_trace = false;
@@ -107,10 +107,18 @@ bool Loads(const std::string& body) {
   return LoadPage(page, body, error);
 }
 
-// Every built tag at the top, then every pair of a built tag inside
-// another that the page accepts (an item inside a menu, say).
-std::string ProbeMarkup(const std::vector<std::string>& tags) {
-  std::string body;
+// Every built tag at the top; and for each built tag, one element holding
+// every built tag the page accepts inside it (an item inside a menu, say).
+// A page is the top plus at most one of those, which the input picks, so a
+// page stays small and every nesting still gets its turn.
+struct Markup {
+  std::string top;
+  std::vector<std::string> nested;
+};
+Markup g_markup;
+
+Markup ProbeMarkup(const std::vector<std::string>& tags) {
+  Markup m;
   int n = 0;
   auto element = [&](const std::string& tag, const std::string& inner) {
     const std::string id = "w" + std::to_string(n++);
@@ -118,14 +126,23 @@ std::string ProbeMarkup(const std::vector<std::string>& tags) {
   };
   for (const std::string& t : tags) {
     const std::string e = element(t, "");
-    if (Loads(body + e)) body += e;
+    if (Loads(m.top + e)) m.top += e;
   }
-  for (const std::string& outer : tags)
-    for (const std::string& inner : tags) {
-      const std::string e = element(outer, element(inner, ""));
-      if (Loads(body + e)) body += e;
+  for (const std::string& outer : tags) {
+    std::string inner;
+    for (const std::string& t : tags) {
+      const std::string e = element(t, "");
+      if (Loads(m.top + element(outer, inner + e))) inner += e;
     }
-  return body;
+    if (!inner.empty()) m.nested.push_back(element(outer, inner));
+  }
+  return m;
+}
+
+// The page for an input: its first byte picks the nested element (or none).
+std::string PageBody(unsigned pick) {
+  const std::size_t k = pick % (g_markup.nested.size() + 1);
+  return g_markup.top + (k < g_markup.nested.size() ? g_markup.nested[k] : std::string());
 }
 
 void CollectWidgets() {
@@ -379,10 +396,11 @@ void PumpUntilQuit() {
 }
 
 // One page, one program. `script` (a reproducer) replaces the bytes.
-void RunProgram(const std::uint8_t* data, std::size_t size, const std::string* script) {
+void RunProgram(const std::uint8_t* data, std::size_t size, const std::string* script, unsigned pick) {
   lumen::Page page;
   std::string error;
-  if (!LoadPage(page, g_markup, error)) {
+  if (g_trace) std::fprintf(stderr, "// page %u (FETTLE_FUZZ_PAGE=%u replays on it)\n", pick, pick);
+  if (!LoadPage(page, PageBody(pick), error)) {
     std::fprintf(stderr, "fuzz_script: the page no longer loads: %s\n", error.c_str());
     std::abort();
   }
@@ -473,7 +491,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string script = ss.str();
-    RunProgram(nullptr, 0, &script);
+    const char* pick = std::getenv("FETTLE_FUZZ_PAGE");
+    RunProgram(nullptr, 0, &script, pick ? unsigned(std::atoi(pick)) : 0);
     std::exit(0);
   }
   return 0;
@@ -481,7 +500,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (g_trace) std::fprintf(stderr, "// program of %zu bytes\n", size);
-  RunProgram(data, size, nullptr);
+  if (size == 0) return 0;
+  RunProgram(data + 1, size - 1, nullptr, data[0]);
   GetJavaScript()->ForceGC();
   // What an idle application loop does: the temporary wrappers of handles
   // (a CDC for each paint's DC) go.
