@@ -255,6 +255,7 @@ function __setup(bytes) {
     try { var o = this[n](); if (o && typeof o === "object") __pool.push(o); } catch (e) {}
   }, this);
 }
+function __reset() { __in = []; __pc = 0; __pool = []; __dead = []; __last = undefined; }
 var __ints = [0, 1, -1, 2, 255, 256, 65535, 65536, 1001, 8001, 10001, 2147483647, -2147483648, 2147483648,
               4294967295, 4294967296, 9007199254740991, -9007199254740992];
 var __doubles = [NaN, Infinity, -Infinity, -0, 0.5, -0.5, 1e300, 5e-324, 3.7];
@@ -447,11 +448,7 @@ void RunProgram(const std::uint8_t* data, std::size_t size, const std::string* s
   MSG msg;
   while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
-  {
-    JS::RootedValueArray<1> args(cx);
-    args[0].setObjectOrNull(JS::NewArrayObject(cx, 0));
-    CallGlobal(cx, "__setup", args, nullptr);  // lets go of the pool
-  }
+  CallGlobal(cx, "__reset", JS::HandleValueArray::empty(), nullptr);  // lets go of the pool
   g_page = nullptr;
   g_widgets.clear();
 }
