@@ -1,7 +1,6 @@
 #include "script/events.h"
 
 #include <string>
-#include <vector>
 
 #include "host/document/luwidget.h"
 #include "host/js/javascript.h"
@@ -9,23 +8,12 @@
 
 namespace fettle {
 
-bool CallPageFunction(const CString& name, JSObject* thisObj, const char* format, const EventValue* values,
+bool CallPageFunction(const CString& name, JSObject* thisObj, const char* format, const lumen::ScriptArg* values,
                       std::size_t count, bool wide) {
   CJavaScript* js = GetJavaScript();
   if (name.IsEmpty() || !js) return false;
-  std::vector<lumen::ScriptArg> args(count + 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const EventValue& v = values[i];
-    lumen::ScriptArg& a = args[i];
-    a.kind = v.kind == EventValue::kInt      ? lumen::ScriptArg::kInt
-             : v.kind == EventValue::kText16 ? lumen::ScriptArg::kText16
-                                             : lumen::ScriptArg::kText8;
-    a.i = v.i;
-    a.text16 = v.text16;
-    a.text8 = v.text8;
-  }
   JS::RootedValue result(js->GetJsContext());
-  return js->CallFunctionArgs(name.str(), thisObj, result.address(), format ? format : "", args.data(), count, wide);
+  return js->CallFunctionArgs(name.str(), thisObj, result.address(), format ? format : "", values, count, wide);
 }
 
 namespace detail {

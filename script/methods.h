@@ -12,6 +12,7 @@
 // signatures. A member may also be a free function taking the widget first.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -114,11 +115,16 @@ bool ReadAll([[maybe_unused]] JSContext* cx, const JS::Value* argv, typename Val
   return (std::tuple_element_t<I, Kinds>::Read(cx, argv[I], std::get<I>(out)) && ...);
 }
 
+template <class R> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+
 template <class R> void SetResult(JSContext* cx, JS::Value* rval, const R& r) {
-  if constexpr (std::is_same_v<R, bool>) ResultBool(rval, r);
+  if constexpr (IsOptional<R>::value) {
+    if (r) SetResult(cx, rval, *r);  // nothing: the result stays undefined
+  } else if constexpr (std::is_same_v<R, bool>) ResultBool(rval, r);
   else if constexpr (std::is_same_v<R, int>) ResultInt(rval, r);
   else if constexpr (std::is_same_v<R, CString>) ResultString(cx, rval, r);
-  else static_assert(sizeof(R) == 0, "a script method returns nothing, a bool, an int or a CString");
+  else static_assert(sizeof(R) == 0, "a script method returns nothing, a bool, an int, a CString or an optional one");
 }
 
 template <const ScriptClass& Record, class Rule, auto Member>
@@ -152,6 +158,15 @@ template <const ScriptClass& Record, class Rule, auto Member>
 constexpr JSFunctionSpec Method(const char* name, std::uint16_t nargs) {
   return JS_FN(name, (::Native<detail::Call<Record, Rule, Member>>), nargs, 0);
 }
+
+// The rows of one class's table, so each row names only its rule and member:
+//   using M = fettle::Methods<kJSButton>;
+//   M::Row<Exactly<arg::Text>, &CLuButton::SetLabel>("SetText", 1)
+template <const ScriptClass& Record> struct Methods {
+  template <class Rule, auto Member> static constexpr JSFunctionSpec Row(const char* name, std::uint16_t nargs) {
+    return Method<Record, Rule, Member>(name, nargs);
+  }
+};
 
 // A hand-written native's row, for methods whose rule is irregular.
 template <OldNative F> constexpr JSFunctionSpec Irregular(const char* name, std::uint16_t nargs) {

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "host/document/keynames.h"
+#include "host/document/luwidget.h"
+#include "platform/base/cstring.h"
 #include "platform/base/winconst.h"
 
 namespace lumen {
@@ -23,54 +26,24 @@ bool ToInt(const std::string& s, int& v) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool IEquals(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-struct NamedKey {
-  const char* name;
-  UINT vk;
-};
-constexpr NamedKey kKeys[] = {
-    {"Return", VK_RETURN}, {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},
-    {"Space", VK_SPACE},   {"Back", VK_BACK},    {"Delete", VK_DELETE}, {"Insert", VK_INSERT},
-    {"Up", VK_UP},         {"Down", VK_DOWN},    {"Left", VK_LEFT},     {"Right", VK_RIGHT},
-    {"Home", VK_HOME},     {"End", VK_END},      {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},
-};
-
 }  // namespace
 
 bool ParseKeyName(const std::string& name, KeyChord& out) {
   KeyChord k;
-  std::string rest = name;
+  std::u16string rest = CString::FromUtf8(name).str();
   for (;;) {
-    auto plus = rest.find('+');
-    if (plus == std::string::npos || plus + 1 == rest.size()) break;
-    std::string mod = rest.substr(0, plus);
-    if (IEquals(mod, "ctrl")) k.ctrl = true;
-    else if (IEquals(mod, "shift")) k.shift = true;
-    else if (IEquals(mod, "alt")) k.alt = true;
-    else return false;
+    auto plus = rest.find(u'+');
+    if (plus == std::u16string::npos || plus + 1 == rest.size()) break;
+    switch (ModifierFromName(std::u16string_view(rest).substr(0, plus))) {
+      case kModCtrl: k.ctrl = true; break;
+      case kModShift: k.shift = true; break;
+      case kModAlt: k.alt = true; break;
+      default: return false;
+    }
     rest = rest.substr(plus + 1);
   }
-  if (rest.size() == 1) {
-    unsigned char c = static_cast<unsigned char>(rest[0]);
-    if (std::isalpha(c)) k.vk = UINT(std::toupper(c));
-    else if (std::isdigit(c)) k.vk = UINT(c);
-    else return false;
-  } else if ((rest[0] == 'F' || rest[0] == 'f') && rest.size() <= 3) {
-    int n = 0;
-    if (!ToInt(rest.substr(1), n) || n < 1 || n > 12) return false;
-    k.vk = UINT(VK_F1 + n - 1);
-  } else {
-    for (const NamedKey& nk : kKeys)
-      if (IEquals(rest, nk.name)) k.vk = nk.vk;
-    if (!k.vk) return false;
-  }
+  k.vk = VirtualKeyFromName(rest);
+  if (!k.vk) return false;
   out = k;
   return true;
 }
@@ -140,6 +113,14 @@ bool ParseActions(const std::string& text, const std::string& fileName, std::vec
         return fail("shot needs FILE [screen]");
       a.text = args[0];
       a.screen = args.size() == 2;
+    } else if (verb == "lang" || verb == "skin") {
+      a.kind = verb == "lang" ? ActionKind::Lang : ActionKind::Skin;
+      if (args.size() != 1) return fail(verb + (verb == "lang" ? " needs CODE" : " needs NAME"));
+      a.text = args[0];
+    } else if (verb == "resize") {
+      a.kind = ActionKind::Resize;
+      if (!point(0) || args.size() != 2 || a.x < 1 || a.y < 1 || a.x > kMaxExtent || a.y > kMaxExtent)
+        return fail("resize needs W H, each from 1 to " + std::to_string(kMaxExtent));
     } else if (verb == "drop") {
       a.kind = ActionKind::Drop;
       if (!point(0) || args.size() < 3) return fail("drop needs X Y PATH...");

@@ -8,7 +8,7 @@
 namespace lumen {
 
 enum class ActionKind {
-  Move, Down, Up, Click, DblClick, Wheel, Key, KeyDown, KeyUp, Type, Wait, Eval, Expect, Shot, Drop,
+  Move, Down, Up, Click, DblClick, Wheel, Key, KeyDown, KeyUp, Type, Wait, Eval, Expect, Shot, Drop, Lang, Skin, Resize,
 };
 
 struct KeyChord {
@@ -20,11 +20,11 @@ struct Action {
   ActionKind kind{};
   int line = 0;           // in the automation file
   std::string source;     // the line as written, for messages
-  int x = 0, y = 0;
+  int x = 0, y = 0;       // a point; resize: the client width and height
   bool right = false;     // down/up/click: the right button
   int delta = 0;          // wheel
   KeyChord key;           // key, keydown, keyup
-  std::string text;       // type, eval, expect: the rest of the line; shot: the file
+  std::string text;       // type, eval, expect: the rest of the line; shot: the file; lang, skin: the name
   bool screen = false;    // shot ... screen
   int ms = 0;             // wait
   std::vector<std::string> paths;  // drop

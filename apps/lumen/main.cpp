@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
   // A real window only when asked for one and a display opens.
   bool headless = opt.headless || !platform::backend::InstallGtkIfDisplay();
 
-  if (!CJavaScript::Create()) return Fail("cannot start the script engine");
+  CJavaScript* js = CJavaScript::Create();
+  if (!js) return Fail("cannot start the script engine");
+  // gc() lets a page test show that what it made survives a full collection.
+  js->DefineFunction("gc", [js] { js->ForceGC(); });
   // The engine goes down on every path, errors included: leaving it up
   // until exit crashes in its own shutdown.
   int status = RunPage(opt, actions, headless);

@@ -75,6 +75,8 @@ void PumpLikeLoop() {
 
 }  // namespace
 
+bool Runner::PageClosed() const { return !page_.Window() || page_.Window()->Closed() || !IsWindow(page_.Hwnd()); }
+
 POINT Runner::ToScreen(int x, int y) const {
   POINT p{x, y};
   ClientToScreen(page_.Hwnd(), &p);
@@ -187,7 +189,25 @@ bool Runner::Step(const Action& a) {
       }
       break;
     case ActionKind::Shot:
-      Shot(a.text, a.screen);
+      if (!Shot(a.text, a.screen)) {
+        std::fprintf(stderr, "%s:%d: the screenshot was not written\n", file_.c_str(), a.line);
+        status_ = kExitUnreadable;
+        return false;
+      }
+      break;
+    case ActionKind::Lang:
+    case ActionKind::Skin: {
+      std::string error;
+      const bool ok = a.kind == ActionKind::Lang ? page_.SetLanguage(a.text, error) : page_.SetSkin(a.text, error);
+      if (!ok) {
+        std::fprintf(stderr, "%s:%d: %s\n", file_.c_str(), a.line, error.c_str());
+        status_ = kExitUnreadable;
+        return false;
+      }
+      break;
+    }
+    case ActionKind::Resize:
+      SetWindowPos(page_.Hwnd(), nullptr, 0, 0, a.x, a.y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     case ActionKind::Drop:
       std::fprintf(stderr, "%s:%d: drop: file drops are not supported yet\n", file_.c_str(), a.line);
@@ -207,6 +227,16 @@ int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFi
   // accelerators see its keys first).
   auto step = [&]() -> bool {
     if (finished) return false;
+    if (PageClosed()) {
+      // The page closed itself (or was closed): the other actions are skipped.
+      if (status_ == kExitOk && !finalShot.empty()) {
+        std::fprintf(stderr, "lumen: %s: the page closed before the screenshot\n", finalShot.c_str());
+        status_ = kExitUnreadable;
+      }
+      finished = true;
+      PostQuitMessage(status_);
+      return true;
+    }
     if (stopped || next >= actions.size()) {
       if (status_ == kExitOk && !finalShot.empty() && !Shot(finalShot, false)) status_ = kExitUnreadable;
       finished = true;
@@ -217,11 +247,11 @@ int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFi
     return true;
   };
   platform::window::PumpPending();
-  if (actions.empty()) {
+  if (actions.empty() && !PageClosed()) {
     if (!finalShot.empty() && !Shot(finalShot, false)) status_ = kExitUnreadable;
     return status_;
   }
-  if (auto* h = platform::backend::CurrentHeadless()) {
+  if (auto* h = platform::backend::CurrentHeadless(); h && !PageClosed()) {
     h->SetIdleHandler(step);
     RunLoop();
     h->SetIdleHandler(nullptr);
@@ -229,9 +259,10 @@ int Runner::Run(const std::vector<Action>& actions, const std::string& actionsFi
     // A real screen: actions run one after another between rounds of the
     // loop (an action that opens a modal loop needs --headless to be driven).
     while (step()) PumpLikeLoop();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+  }
+  if (!finished) step();  // the loop ended as the page closed
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   return status_;
 }

@@ -26,6 +26,7 @@ class Runner {
 
  private:
   bool Step(const Action& a);  // false when the run must end
+  bool PageClosed() const;
   POINT ToScreen(int x, int y) const;
   void Wait(int ms);
   bool Shot(const std::string& file, bool screen);

@@ -17,3 +17,7 @@ function galleryPressed() {
   presses++;
   galleryStatus.SetText("Button presses: " + presses);
 }
+
+function galleryGroupChanged(index) {
+  galleryStatus.SetText("Group choice: " + (index + 1));
+}

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "host/document/warn.h"
 #include "host/js/javascript.h"
+#include "host/skin/language.h"
 #include "host/tools/lutools.h"
 #include "host/skin/skincss.h"
 #include "host/tools/autofont.h"
@@ -31,15 +33,39 @@ CLuWidget* CLuWidget::getRootWindow() {
   return w;
 }
 
+namespace {
+
+// The attribute as a number within [low, high]; a value beyond them gives
+// the nearest limit and a warning.
+int Bounded(const CLuWidget& w, const char16_t* name, int low, int high) {
+  const CString text = w.Get(name, true);
+  // Read as atoi does, but wide enough to see values past int.
+  const std::u16string& s = text.str();
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\n' || s[i] == u'\r')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  long long v = 0;
+  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) v = std::min<long long>(v * 10 + (s[i] - u'0'), 1LL << 40);
+  if (negative) v = -v;
+  if (v >= low && v <= high) return int(v);
+  const int used = v < low ? low : high;
+  lumen::Warn(&w, platform::Utf16ToUtf8(name) + "=\"" + text.ToUtf8() + "\" is beyond " + std::to_string(low) + ".." +
+                      std::to_string(high) + "; " + std::to_string(used) + " is used");
+  return used;
+}
+
+}  // namespace
+
 int CLuWidget::preCreateControl() {
-  id = Get(u"id");
-  left = platform::wtoi(Get(u"left"));
-  top = platform::wtoi(Get(u"top"));
-  width = platform::wtoi(Get(u"width"));
-  height = platform::wtoi(Get(u"height"));
-  CString v = Get(u"visible");
+  id = Get(u"id", true);
+  left = Bounded(*this, u"left", lumen::kMinCoordinate, lumen::kMaxCoordinate);
+  top = Bounded(*this, u"top", lumen::kMinCoordinate, lumen::kMaxCoordinate);
+  width = Bounded(*this, u"width", 0, lumen::kMaxExtent);
+  height = Bounded(*this, u"height", 0, lumen::kMaxExtent);
+  CString v = Get(u"visible", true);
   visible = v != u"false";
-  CString e = Get(u"enabled");
+  CString e = Get(u"enabled", true);
   enabled = e != u"false";
   return 0;
 }
@@ -80,10 +106,23 @@ void CLuWidget::setScriptObject(JSObject* obj) { scriptObject = obj; }
 JSObject* CLuWidget::getScriptObject() { return scriptObject; }
 CRgn* CLuWidget::getInvalidateRgn() { return invalidRgn; }
 CDC* CLuWidget::getBackDC() { return nullptr; }
+const char16_t* const* CLuWidget::AttributesRead() const { return nullptr; }
 
-CString CLuWidget::Get(const CString& name, bool) const {
+namespace {
+
+// Attributes whose values are never language keys.
+bool Structural(const CString& name) {
+  if (lumen::IsEventAttribute(name)) return true;
+  const std::u16string& n = name.str();
+  return n == u"id" || n == u"left" || n == u"top" || n == u"width" || n == u"height" || n == u"visible" ||
+         n == u"enabled";
+}
+
+}  // namespace
+
+CString CLuWidget::Get(const CString& name, bool raw) const {
   for (const auto& [k, v] : attributes_)
-    if (k == name) return v;
+    if (k == name) return raw || v.IsEmpty() || Structural(name) ? v : LoadQuorString(v);
   return CString();
 }
 
@@ -132,8 +171,11 @@ void CLuWidget::InitFontObject(CAutoFont* font) {
   // The widget made the font from its own font-family; the skin's applies
   // only when the mark-up gives none.
   if (Get(u"font-family").IsEmpty()) font->SetFaceName(FontSetting(*this, u"font-family"));
-  const int size = platform::wtoi(FontSetting(*this, u"font-size"));
+  const CString sizeText = FontSetting(*this, u"font-size");
+  const int size = platform::wtoi(sizeText);
   if (size > 0 && size <= 1000) font->SetHeight(-size);
+  else if (!sizeText.IsEmpty())
+    lumen::Warn(this, "font-size \"" + sizeText.ToUtf8() + "\" is beyond 1..1000; the default size is kept");
   const CString weight = FontSetting(*this, u"font-weight");
   if (platform::wcsicmp(weight, u"bold") == 0) font->SetBold(true);
   else if (platform::wcsicmp(weight, u"normal") == 0) font->SetBold(false);

@@ -7,6 +7,13 @@
 
 #include "platform/base/base.h"
 
+namespace lumen {
+// Limits of positions and sizes in pixels; a value beyond them is replaced
+// by the nearest limit, with a warning naming the page's file and line.
+inline constexpr int kMinCoordinate = -32768, kMaxCoordinate = 32767;
+inline constexpr int kMaxExtent = 8192;  // width and height of a window or widget
+}  // namespace lumen
+
 class CRgn;
 class CDC;
 class CAutoFont;
@@ -35,10 +42,18 @@ class CLuWidget {
   virtual JSObject* getScriptObject();                         // 15
   virtual CRgn* getInvalidateRgn();                            // 16
   virtual CDC* getBackDC();                                    // 17
+  // 18: the names of the attributes this kind of widget reads besides the
+  // ones every widget reads (CommonAttributes()), ending with a null entry;
+  // null (the default) when the widget does not say, and the page is then
+  // checked against every attribute the host knows any widget reads.
+  virtual const char16_t* const* AttributesRead() const;
 
-  // Attributes: Get never fails; "" when absent. The flag is accepted for
-  // callers that pass it and has no effect here.
-  CString Get(const CString& name, bool flag = false) const;
+  // Attributes: Get never fails; "" when absent. Without `raw` the value is
+  // a language key: its text in the current language when the table has
+  // the key, else the value as written. The page's structure (id, left,
+  // top, width, height, visible, enabled) and event handler names (on...)
+  // are always read as written.
+  CString Get(const CString& name, bool raw = false) const;
   bool find_Properties(const CString& name) const;
   void Put(const CString& name, const CString& value);
   const std::vector<std::pair<CString, CString>>& Attributes() const { return attributes_; }

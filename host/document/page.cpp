@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 #include "host/document/luwindow.h"
+#include "host/document/warn.h"
 #include "host/document/widgetfactory.h"
 #include "host/js/javascript.h"
 #include "host/skin/language.h"
@@ -38,6 +41,64 @@ void Repaint(CLuWindow* w) {
   if (w && w->GetSafeHwnd()) ::InvalidateRect(w->GetSafeHwnd(), nullptr, TRUE);
 }
 
+// The line of the first byte that is not UTF-8, 0 when all of it is.
+int FirstNonUtf8Line(std::string_view s) {
+  int line = 1;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\n') ++line;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return line;
+    const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+      return line;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return line;
+    i += n;
+  }
+  return 0;
+}
+
+bool Listed(const char16_t* const* names, const CString& name) {
+  for (; names && *names; ++names)
+    if (name.str() == *names) return true;
+  return false;
+}
+
+// Attributes the page window reads besides the common ones.
+const char16_t* const kWindowAttributes[] = {u"title", u"background-color", u"onclick", u"onchange", nullptr};
+
+// An attribute no widget of the tag reads is most likely misspelt.
+void CheckAttributes(const CLuWidget& w, bool isWindow) {
+  const char16_t* const* own = isWindow ? kWindowAttributes : w.AttributesRead();
+  for (const auto& [name, value] : w.Attributes()) {
+    if (Listed(CommonAttributes(), name) || Listed(own ? own : AnyWidgetAttributes(), name)) continue;
+    Warn(&w, "<" + w.tag.ToUtf8() + "> has no attribute '" + name.ToUtf8() + "'; it is ignored");
+  }
+}
+
+// Ids name script objects: two children of one parent with the same id
+// would be one property.
+void CheckIds(CLuWidget* parent) {
+  std::map<std::u16string, int> seen;
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    CLuWidget* c = parent->GetChild(i);
+    const CString id = c->Get(u"id", true);
+    if (!id.IsEmpty()) {
+      auto [it, fresh] = seen.emplace(id.str(), c->sourceLine);
+      if (!fresh)
+        Warn(c, "duplicate id \"" + id.ToUtf8() + "\" (also at line " + std::to_string(it->second) +
+                    "); only one of them is reachable from script");
+    }
+    CheckIds(c);
+  }
+}
+
 }  // namespace
 
 Page::Page() = default;
@@ -55,6 +116,13 @@ bool DriveWidgets(CLuWindow* window) {
   window->CreateControl();
   if (!window->GetSafeHwnd()) return false;
   window->CreateChildControl();
+  // visible="false" hides every widget with a window of its own, whatever
+  // the widget does with the attribute itself.
+  ForEachWidget(window, [&](CLuWidget* w) {
+    if (w == window || w->visible || !w->parent || w->getwindow() == w->parent->getwindow()) return;
+    if (auto* wnd = static_cast<CWnd*>(w->getwindow()); wnd && ::IsWindow(wnd->GetSafeHwnd()))
+      ::ShowWindow(wnd->GetSafeHwnd(), SW_HIDE);
+  });
   ForEachWidget(window, [](CLuWidget* w) { w->LoadSkin(true, true); });
   ForEachWidget(window, [](CLuWidget* w) { w->CalculateLayout(); });
   ForEachWidget(window, [](CLuWidget* w) { w->DoLayout(); });
@@ -71,9 +139,17 @@ bool Page::Load(const PageSettings& s, const WidgetFactory* plugin, std::string&
   plugin_ = plugin;
   file_ = s.path;
   folder_ = FolderOf(s.path);
+  SetWarningFile(file_);
 
   MarkupElement root;
-  if (!LoadMarkupFile(CString::FromUtf8(s.path), root, error)) return false;
+  std::string bytes;
+  if (ReadFileBytes(CString::FromUtf8(s.path), bytes)) {
+    if (int line = FirstNonUtf8Line(bytes))
+      Warn(line, "the page is not UTF-8; such bytes are read as U+FFFD");
+    if (!LoadMarkupText(bytes, s.path, root, error)) return false;
+  } else if (!LoadMarkupFile(CString::FromUtf8(s.path), root, error)) {
+    return false;
+  }
 
   g_Setting->reset();
   g_Setting->setPagePath(CString::FromUtf8(folder_));
@@ -108,12 +184,23 @@ bool Page::Load(const PageSettings& s, const WidgetFactory* plugin, std::string&
   for (const auto& [k, v] : root.attributes) window_->Put(k, v);
   for (const MarkupElement& child : root.children)
     if (!Build(child, window_, error)) return false;
+  CheckAttributes(*window_, true);
+  CheckIds(window_);
+  CJavaScript* js = GetJavaScript();
+  if (js)
+    for (int i = 0; i < window_->GetChildCount(); ++i) {
+      CLuWidget* c = window_->GetChild(i);
+      const CString id = c->Get(u"id", true);
+      if (!id.IsEmpty() && js->HasGlobal(id))
+        Warn(c, "id \"" + id.ToUtf8() + "\" hides the global " + id.ToUtf8() + " from the page's scripts");
+    }
 
   if (!DriveWidgets(window_)) {
     error = file_ + ": cannot create the page window";
     return false;
   }
   if (!RunScripts(error)) return false;
+  CheckHandlers();
   if (!window_->Closed() && window_->GetSafeHwnd()) {
     ::ShowWindow(window_->GetSafeHwnd(), SW_SHOW);
     ::UpdateWindow(window_->GetSafeHwnd());
@@ -157,6 +244,7 @@ bool Page::Build(const MarkupElement& e, CLuWidget* parent, std::string& error) 
   w->tag = tag;
   w->sourceLine = e.line;
   for (const auto& [k, v] : e.attributes) w->Put(k, v);
+  CheckAttributes(*w, false);
   // Menu items get command identifiers in the range the page window answers
   // (the plug-in's factory also marks them with menuMarker 0).
   if (platform::wcsicmp(tag, u"item") == 0 || w->menuMarker == 0) {
@@ -186,6 +274,18 @@ bool Page::RunScripts(std::string& error) {
     js->EvaluateScript(sc.text, sc.file.c_str(), sc.line);
   }
   return true;
+}
+
+void Page::CheckHandlers() {
+  CJavaScript* js = GetJavaScript();
+  if (!js) return;
+  ForEachWidget(window_, [&](CLuWidget* w) {
+    for (const auto& [name, value] : w->Attributes()) {
+      if (!IsEventAttribute(name) || value.IsEmpty()) continue;
+      if (!js->HasFunction(value))
+        Warn(w, name.ToUtf8() + "=\"" + value.ToUtf8() + "\" names no function of the page");
+    }
+  });
 }
 
 bool Page::SetLanguage(const std::string& code, std::string& error) {

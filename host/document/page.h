@@ -63,6 +63,8 @@ class Page {
  private:
   bool Build(const MarkupElement& e, CLuWidget* parent, std::string& error);
   bool RunScripts(std::string& error);
+  // Warns of event attributes naming no function once the scripts have run.
+  void CheckHandlers();
 
   const WidgetFactory* plugin_ = nullptr;
   CLuWindow* window_ = nullptr;

@@ -10,11 +10,15 @@
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
+#include <js/MemoryCallbacks.h>
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
+#include <js/SavedFrameAPI.h>
 #include <js/SourceText.h>
+#include <js/Stack.h>
 #include <js/TracingAPI.h>
 #include <jsapi.h>
+#include <jsfriendapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +31,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -108,6 +113,8 @@ struct CJavaScript::Impl {
   std::unordered_map<const JSClass*, std::unique_ptr<JS::PersistentRootedObject>> protos;
   // Embedder roots, by the address of the slot holding the object.
   std::unordered_map<JSObject**, int> roots;
+  // Global functions defined by the host (DefineFunction), by name.
+  std::unordered_map<std::string, std::function<void()>> hostFunctions;
 
   // Watchdog. `depth` and `file` belong to the script thread; the atomics
   // are shared with the watchdog thread.
@@ -118,6 +125,12 @@ struct CJavaScript::Impl {
   std::atomic<bool> timedOut{false};
   std::atomic<std::int64_t> startMs{0};
   std::atomic<std::int64_t> limitMs{10000};
+  // Memory: the process's resident size when the outermost run started, and
+  // the growth that stops the run.
+  std::atomic<std::uint64_t> memoryLimit{std::uint64_t(1) << 30};
+  std::atomic<std::uint64_t> startRss{0};
+  std::atomic<bool> overMemory{false};
+  bool memoryReported = false;
   std::mutex mutex;
   std::condition_variable wake;
   bool stop = false;
@@ -128,6 +141,17 @@ namespace {
 
 CJavaScript::Impl* implOf(JSContext* cx) { return static_cast<CJavaScript::Impl*>(JS_GetContextPrivate(cx)); }
 
+// The process's resident memory in bytes (0 when it cannot be read).
+std::uint64_t residentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long long size = 0, resident = 0;
+  const bool ok = std::fscanf(f, "%llu %llu", &size, &resident) == 2;
+  std::fclose(f);
+  static const long page = ::sysconf(_SC_PAGESIZE);
+  return ok ? resident * std::uint64_t(page > 0 ? page : 4096) : 0;
+}
+
 // Marks the outermost script run for the watchdog; nested runs (an event
 // handler called from a native) count towards the outer one.
 class ScriptRun {
@@ -136,15 +160,20 @@ class ScriptRun {
     if (im_.depth++ == 0) {
       im_.file = std::move(file);
       im_.interruptReported = false;
+      im_.memoryReported = false;
       im_.timedOut = false;
+      im_.overMemory = false;
+      im_.startRss = residentBytes();
       im_.startMs = nowMs();
       im_.running = true;
+      im_.wake.notify_one();  // the watchdog ticks faster while a script runs
     }
   }
   ~ScriptRun() {
     if (--im_.depth == 0) {
       im_.running = false;
       im_.timedOut = false;
+      im_.overMemory = false;
     }
   }
   ScriptRun(const ScriptRun&) = delete;
@@ -158,10 +187,18 @@ void watchdogLoop(JSContext* cx, CJavaScript::Impl* im) {
   std::unique_lock lock(im->mutex);
   while (!im->stop) {
     std::int64_t limit = im->limitMs;
-    auto tick = std::chrono::milliseconds(limit > 0 ? std::clamp<std::int64_t>(limit / 4, 5, 250) : 250);
+    // Often while a script runs, so that memory is seen before it is gone.
+    auto tick = std::chrono::milliseconds(im->running ? 5 : limit > 0 ? std::clamp<std::int64_t>(limit / 4, 5, 250) : 250);
     im->wake.wait_for(lock, tick);
     if (im->stop) break;
     limit = im->limitMs;
+    if (im->running && !im->overMemory) {
+      const std::uint64_t now = residentBytes(), start = im->startRss;
+      if (now > start && now - start > im->memoryLimit) {
+        im->overMemory = true;
+        JS_RequestInterruptCallback(cx);
+      }
+    }
     // Read `running` before `startMs`: a run publishes its start first.
     if (limit > 0 && im->running && nowMs() - im->startMs > limit) {
       im->timedOut = true;
@@ -172,16 +209,78 @@ void watchdogLoop(JSContext* cx, CJavaScript::Impl* im) {
   }
 }
 
+// "FILE:LINE" of the running script and " in NAME()" of its function.
+std::string runningPlace(JSContext* cx, const std::string& fallbackFile) {
+  std::string place = fallbackFile;
+  JS::AutoFilename file;
+  unsigned line = 0;
+  if (JS::DescribeScriptedCaller(cx, &file, &line) && file.get())
+    place = std::string(file.get()) + ":" + std::to_string(line);
+  JS::RootedObject frame(cx);
+  if (JS::CaptureCurrentStack(cx, &frame, JS::StackCapture(JS::MaxFrames(1))) && frame) {
+    JS::RootedString name(cx);
+    if (JS::GetSavedFrameFunctionDisplayName(cx, nullptr, frame, &name) == JS::SavedFrameResult::Ok && name)
+      if (JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, name)) place += std::string(": in ") + utf8.get() + "()";
+  }
+  JS_ClearPendingException(cx);
+  return place;
+}
+
 bool onInterrupt(JSContext* cx) {
   CJavaScript::Impl* im = implOf(cx);
-  if (!im || !im->timedOut) return true;  // the engine's own interrupts
+  if (!im) return true;
+  if (im->overMemory) {
+    if (!im->memoryReported) {
+      im->memoryReported = true;
+      std::fprintf(stderr, "%s: script stopped: it took more than %llu MB of memory\n",
+                   runningPlace(cx, im->file).c_str(), (unsigned long long)(im->memoryLimit >> 20));
+      std::fflush(stderr);
+    }
+    return false;
+  }
+  if (!im->timedOut) return true;  // the engine's own interrupts
   if (!im->interruptReported) {
     im->interruptReported = true;
-    std::fprintf(stderr, "%s: script interrupted: ran longer than %g s\n", im->file.c_str(),
+    std::fprintf(stderr, "%s: script interrupted: ran longer than %g s\n", runningPlace(cx, im->file).c_str(),
                  double(im->limitMs.load()) / 1000.0);
     std::fflush(stderr);
   }
   return false;
+}
+
+// The engine's own heap is full: the run ends with an out-of-memory error,
+// reported here with the limit.
+void onOutOfMemory(JSContext* cx, void* data) {
+  auto* im = static_cast<CJavaScript::Impl*>(data);
+  if (im->memoryReported) return;
+  im->memoryReported = true;
+  std::fprintf(stderr, "%s: script stopped: out of memory\n", im->file.empty() ? "script" : im->file.c_str());
+  std::fflush(stderr);
+  (void)cx;
+}
+
+// Near its own heap limit the engine collects again and again rather than
+// fail, so that limit lies past the watchdog's, which stops the script first.
+void SetEngineHeapLimit(JSContext* cx, std::uint64_t scriptLimit) {
+  JS_SetGCParameter(cx, JSGC_MAX_BYTES, std::uint32_t(std::min<std::uint64_t>(2 * scriptLimit, 0xFFFFFFFFu)));
+}
+
+bool hostFunction(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  // The callee shares its slot with the result: read it first.
+  JSFunction* fn = JS_GetObjectFunction(&args.callee());
+  JS::RootedString name(cx, fn ? JS_GetFunctionId(fn) : nullptr);
+  args.rval().setUndefined();
+  CJavaScript::Impl* im = implOf(cx);
+  if (!im || !name) return true;
+  JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, name);
+  if (!utf8) return false;
+  auto it = im->hostFunctions.find(utf8.get());
+  if (it != im->hostFunctions.end()) {
+    auto call = it->second;  // a copy: the function may define functions
+    call();
+  }
+  return true;
 }
 
 void traceRoots(JSTracer* trc, void* data) {
@@ -309,6 +408,8 @@ CJavaScript* CJavaScript::Create() {
   }
   JS_AddExtraGCRootsTracer(cx, traceRoots, &im);
   JS_AddInterruptCallback(cx, onInterrupt);
+  JS::SetOutOfMemoryCallback(cx, onOutOfMemory, &im);
+  SetEngineHeapLimit(cx, im.memoryLimit);
   im.watchdog = std::thread(watchdogLoop, cx, &im);
   g_instance = js;
   return js;
@@ -333,6 +434,7 @@ CJavaScript::~CJavaScript() {
     JS_RemoveExtraGCRootsTracer(cx_, traceRoots, impl_);
     impl_->roots.clear();
     impl_->protos.clear();
+    impl_->hostFunctions.clear();
     impl_->global.reset();
     if (impl_->inRealm) JS::LeaveRealm(cx_, impl_->oldRealm);
     JS_DestroyContext(cx_);  // the last GC finalizes every object
@@ -397,6 +499,12 @@ std::u16string CJavaScript::Utf8Name(const char* name) { return name ? platform:
 bool CJavaScript::CallFunctionArgs(const std::u16string& name, JSObject* thisObj, JS::Value* result,
                                    const std::string& format, const lumen::ScriptArg* args, std::size_t count,
                                    bool wide) {
+  return CallArgsOn(nullptr, name, thisObj, result, format, args, count, wide);
+}
+
+bool CJavaScript::CallArgsOn(JSObject* holder, const std::u16string& name, JSObject* thisObj, JS::Value* result,
+                             const std::string& format, const lumen::ScriptArg* args, std::size_t count,
+                             bool wide) {
   if (name.empty() || format.size() != count) return false;
   const auto textKind = wide ? lumen::ScriptArg::kText16 : lumen::ScriptArg::kText8;
   for (std::size_t i = 0; i < count; ++i) {
@@ -405,8 +513,9 @@ bool CJavaScript::CallFunctionArgs(const std::u16string& name, JSObject* thisObj
     if (!ok) return false;
   }
   JS::RootedObject global(cx_, impl_->global);
+  JS::RootedObject from(cx_, holder ? holder : global.get());
   JS::RootedValue fval(cx_);
-  if (!JS_GetUCProperty(cx_, global, name.data(), name.size(), &fval)) {
+  if (!JS_GetUCProperty(cx_, from, name.data(), name.size(), &fval)) {
     JS_ClearPendingException(cx_);
     return false;
   }
@@ -445,6 +554,39 @@ bool CJavaScript::CallFunctionArgs(const std::u16string& name, JSObject* thisObj
     return false;
   }
   if (result) *result = rval;
+  return true;
+}
+
+bool CJavaScript::HasGlobal(const char16_t* name) const {
+  if (!name || !*name) return false;
+  JS::RootedObject global(cx_, impl_->global);
+  bool found = false;
+  if (!JS_HasUCProperty(cx_, global, name, platform::u16len(name), &found)) {
+    JS_ClearPendingException(cx_);
+    return false;
+  }
+  return found;
+}
+
+bool CJavaScript::HasFunction(const char16_t* name) const {
+  if (!HasGlobal(name)) return false;
+  JS::RootedObject global(cx_, impl_->global);
+  JS::RootedValue v(cx_);
+  if (!JS_GetUCProperty(cx_, global, name, platform::u16len(name), &v)) {
+    JS_ClearPendingException(cx_);
+    return false;
+  }
+  return v.isObject() && JS::IsCallable(&v.toObject());
+}
+
+bool CJavaScript::DefineFunction(const char* name, std::function<void()> fn) {
+  if (!name || !*name || !fn) return false;
+  impl_->hostFunctions[name] = std::move(fn);
+  JS::RootedObject global(cx_, impl_->global);
+  if (!JS_DefineFunction(cx_, global, name, hostFunction, 0, 0)) {
+    JS_ClearPendingException(cx_);
+    return false;
+  }
   return true;
 }
 
@@ -546,5 +688,13 @@ void CJavaScript::SetTimeLimit(std::chrono::milliseconds limit) {
 }
 
 std::chrono::milliseconds CJavaScript::TimeLimit() const { return std::chrono::milliseconds(impl_->limitMs.load()); }
+
+void CJavaScript::SetMemoryLimit(std::uint64_t bytes) {
+  if (bytes == 0) bytes = std::uint64_t(1) << 30;
+  impl_->memoryLimit = bytes;
+  SetEngineHeapLimit(cx_, bytes);
+}
+
+std::uint64_t CJavaScript::MemoryLimit() const { return impl_->memoryLimit; }
 
 void CJavaScript::ForceGC() { JS_GC(cx_); }

@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -110,12 +111,28 @@ class CJavaScript {
     return CallFunctionArgs(name ? std::u16string(name) : std::u16string(), thisObj, result,
                             FormatLetters(format), args, sizeof...(A), true);
   }
+  // The same for the method `name` of `obj` (its own or inherited), with
+  // `obj` as this.
+  template <class... A>
+  bool CallMethodW(JSObject* obj, const char16_t* name, const char16_t* format, const A&... a) {
+    lumen::ScriptArg args[] = {lumen::MakeScriptArg(a)..., lumen::ScriptArg{}};
+    return CallArgsOn(obj, name ? std::u16string(name) : std::u16string(), obj, nullptr, FormatLetters(format), args,
+                      sizeof...(A), true);
+  }
   template <class... A>
   bool CallFunction(const char* name, JSObject* thisObj, JS::Value* result, const char* format, const A&... a) {
     lumen::ScriptArg args[] = {lumen::MakeScriptArg(a)..., lumen::ScriptArg{}};
     return CallFunctionArgs(Utf8Name(name), thisObj, result, format ? std::string(format) : std::string(), args,
                             sizeof...(A), false);
   }
+
+  // True when the global object has a property `name` (of any kind), or a
+  // callable one.
+  bool HasGlobal(const char16_t* name) const;
+  bool HasFunction(const char16_t* name) const;
+  // Defines (or replaces) the global function `name`: calling it runs `fn`
+  // and gives undefined. The engine keeps `fn` until Destroy.
+  bool DefineFunction(const char* name, std::function<void()> fn);
 
   // Garbage-collection roots: the object in *slot stays alive (and *slot is
   // kept up to date if the object moves) until RemoveRoot(slot).
@@ -135,15 +152,24 @@ class CJavaScript {
   // True only when the script runs and its result is the boolean true.
   bool EvaluateToBool(std::string_view utf8, const char* filename, int line);
 
-  // A running script is stopped once it has run this long (0: never).
+  // A running script is stopped once it has run this long (0: never); the
+  // message names the function and line it was in.
   void SetTimeLimit(std::chrono::milliseconds limit);
   std::chrono::milliseconds TimeLimit() const;
+  // A running script is stopped, with a message, once the process's memory
+  // has grown by more than this many bytes since the script started
+  // (1 GiB unless set).
+  void SetMemoryLimit(std::uint64_t bytes);
+  std::uint64_t MemoryLimit() const;
 
   void ForceGC();
 
   // Internal: shared by both CallFunction spellings.
   bool CallFunctionArgs(const std::u16string& name, JSObject* thisObj, JS::Value* result, const std::string& format,
                         const lumen::ScriptArg* args, std::size_t count, bool wide);
+  // The function is looked up on `holder` (null: the global).
+  bool CallArgsOn(JSObject* holder, const std::u16string& name, JSObject* thisObj, JS::Value* result,
+                  const std::string& format, const lumen::ScriptArg* args, std::size_t count, bool wide);
 
   struct Impl;
 

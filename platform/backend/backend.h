@@ -58,6 +58,9 @@ class Backend {
   // Clipboard text (UTF-16); false when there is none.
   virtual bool SetClipboardText(const CString& text) = 0;
   virtual bool GetClipboardText(CString& text) = 0;
+
+  // MessageBeep: the desktop's bell; `type` is the MB_* sound asked for.
+  virtual void Beep(UINT type) { (void)type; }
 };
 
 // The installed back end; a headless one is installed on first use.

@@ -1,11 +1,17 @@
 // The standard controls' class-library wrappers: CButton, CStatic, CEdit,
-// CToolInfo and CToolTipCtrl. The controls themselves (platform/controls)
-// know nothing of the class library; these sit on top of both.
+// CToolInfo, CToolTipCtrl, CListBox, CSpinButtonCtrl, CTabCtrl and
+// CSliderCtrl (CScrollBar is in afxwnd.h, which hands it to
+// OnHScroll/OnVScroll). The controls themselves (platform/controls) know
+// nothing of the class library; these sit on top of both.
 #pragma once
 #include "platform/controls/button/button.h"
 #include "platform/controls/edit/edit.h"
+#include "platform/controls/listbox/listbox.h"
 #include "platform/controls/static/static.h"
+#include "platform/controls/tab/tab.h"
 #include "platform/controls/tooltip/tooltip.h"
+#include "platform/controls/trackbar/trackbar.h"
+#include "platform/controls/updown/updown.h"
 #include "platform/mfc/afxwnd.h"
 
 class CButton : public CWnd {
@@ -187,5 +193,221 @@ class CToolTipCtrl : public CWnd {
       ti.uId = id;
     }
     return ti;
+  }
+};
+
+class CSpinButtonCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(UPDOWN_CLASSW, nullptr, style, rect, parent, id);
+  }
+  // The 16-bit forms take the range and position as shorts, as on the original.
+  void SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(WORD(upper), WORD(lower))); }
+  DWORD GetRange() const { return DWORD(SendMessage(UDM_GETRANGE)); }
+  void GetRange(int& lower, int& upper) const {
+    DWORD r = GetRange();
+    lower = short(HIWORD(r));
+    upper = short(LOWORD(r));
+  }
+  void SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, WPARAM(lower), LPARAM(upper)); }
+  void GetRange32(int& lower, int& upper) const {
+    SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+  }
+  int SetPos(int pos) { return short(LOWORD(std::uintptr_t(SendMessage(UDM_SETPOS, 0, MAKELPARAM(WORD(pos), 0))))); }
+  int GetPos() const { return int(SendMessage(UDM_GETPOS)); }  // high word non-zero: the buddy's text is no number
+  int SetPos32(int pos) { return int(SendMessage(UDM_SETPOS32, 0, LPARAM(pos))); }
+  int GetPos32(BOOL* error = nullptr) const { return int(SendMessage(UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(error))); }
+  CWnd* SetBuddy(CWnd* buddy) {
+    return CWnd::FromHandle(reinterpret_cast<HWND>(
+        SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->m_hWnd : nullptr))));
+  }
+  CWnd* GetBuddy() const { return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY))); }
+  int SetBase(int base) { return int(SendMessage(UDM_SETBASE, WPARAM(base))); }
+  UINT GetBase() const { return UINT(SendMessage(UDM_GETBASE)); }
+  BOOL SetAccel(int count, const UDACCEL* accel) {
+    return BOOL(SendMessage(UDM_SETACCEL, WPARAM(count), reinterpret_cast<LPARAM>(accel)));
+  }
+  UINT GetAccel(int count, UDACCEL* accel) const {
+    return UINT(SendMessage(UDM_GETACCEL, WPARAM(count), reinterpret_cast<LPARAM>(accel)));
+  }
+};
+
+class CTabCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_TABCONTROLW, nullptr, style, rect, parent, id);
+  }
+  int GetItemCount() const { return int(SendMessage(TCM_GETITEMCOUNT)); }
+  LONG InsertItem(int item, TCITEMW* info) { return LONG(SendMessage(TCM_INSERTITEMW, WPARAM(item), reinterpret_cast<LPARAM>(info))); }
+  LONG InsertItem(int item, LPCWSTR text) {
+    TCITEMW ti{};
+    ti.mask = TCIF_TEXT;
+    ti.pszText = const_cast<LPWSTR>(text);
+    return InsertItem(item, &ti);
+  }
+  LONG InsertItem(int item, LPCWSTR text, int image) {
+    TCITEMW ti{};
+    ti.mask = TCIF_TEXT | TCIF_IMAGE;
+    ti.pszText = const_cast<LPWSTR>(text);
+    ti.iImage = image;
+    return InsertItem(item, &ti);
+  }
+  BOOL GetItem(int item, TCITEMW* info) const { return BOOL(SendMessage(TCM_GETITEMW, WPARAM(item), reinterpret_cast<LPARAM>(info))); }
+  BOOL SetItem(int item, TCITEMW* info) { return BOOL(SendMessage(TCM_SETITEMW, WPARAM(item), reinterpret_cast<LPARAM>(info))); }
+  BOOL DeleteItem(int item) { return BOOL(SendMessage(TCM_DELETEITEM, WPARAM(item))); }
+  BOOL DeleteAllItems() { return BOOL(SendMessage(TCM_DELETEALLITEMS)); }
+  BOOL GetItemRect(int item, LPRECT rect) const { return BOOL(SendMessage(TCM_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(rect))); }
+  int GetCurSel() const { return int(SendMessage(TCM_GETCURSEL)); }
+  int SetCurSel(int item) { return int(SendMessage(TCM_SETCURSEL, WPARAM(item))); }
+  int GetCurFocus() const { return int(SendMessage(TCM_GETCURFOCUS)); }
+  void SetCurFocus(int item) { SendMessage(TCM_SETCURFOCUS, WPARAM(item)); }
+  int HitTest(TCHITTESTINFO* info) const { return int(SendMessage(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(info))); }
+  void AdjustRect(BOOL larger, LPRECT rect) { SendMessage(TCM_ADJUSTRECT, WPARAM(larger), reinterpret_cast<LPARAM>(rect)); }
+  CSize SetItemSize(CSize size) {
+    DWORD old = DWORD(SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(WORD(size.cx), WORD(size.cy))));
+    return CSize(LOWORD(old), HIWORD(old));
+  }
+  void SetPadding(CSize size) { SendMessage(TCM_SETPADDING, 0, MAKELPARAM(WORD(size.cx), WORD(size.cy))); }
+  int SetMinTabWidth(int width) { return int(SendMessage(TCM_SETMINTABWIDTH, 0, LPARAM(width))); }
+  int GetRowCount() const { return int(SendMessage(TCM_GETROWCOUNT)); }
+  DWORD GetExtendedStyle() const { return DWORD(SendMessage(TCM_GETEXTENDEDSTYLE)); }
+  DWORD SetExtendedStyle(DWORD newStyle, DWORD mask = 0) {
+    return DWORD(SendMessage(TCM_SETEXTENDEDSTYLE, WPARAM(mask), LPARAM(newStyle)));
+  }
+  BOOL HighlightItem(int item, BOOL highlight = TRUE) {
+    return BOOL(SendMessage(TCM_HIGHLIGHTITEM, WPARAM(item), MAKELPARAM(WORD(highlight), 0)));
+  }
+  void DeselectAll(BOOL excludeFocus) { SendMessage(TCM_DESELECTALL, WPARAM(excludeFocus)); }
+};
+
+class CSliderCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(TRACKBAR_CLASSW, nullptr, style, rect, parent, id);
+  }
+  int GetPos() const { return int(SendMessage(TBM_GETPOS)); }
+  void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, LPARAM(pos)); }
+  int GetRangeMin() const { return int(SendMessage(TBM_GETRANGEMIN)); }
+  int GetRangeMax() const { return int(SendMessage(TBM_GETRANGEMAX)); }
+  void GetRange(int& minimum, int& maximum) const {
+    minimum = GetRangeMin();
+    maximum = GetRangeMax();
+  }
+  void SetRangeMin(int minimum, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMIN, WPARAM(redraw), LPARAM(minimum)); }
+  void SetRangeMax(int maximum, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), LPARAM(maximum)); }
+  // Both ends in full (the message form packs them into shorts).
+  void SetRange(int minimum, int maximum, BOOL redraw = FALSE) {
+    SendMessage(TBM_SETRANGEMIN, FALSE, LPARAM(minimum));
+    SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), LPARAM(maximum));
+  }
+  int GetPageSize() const { return int(SendMessage(TBM_GETPAGESIZE)); }
+  int SetPageSize(int size) { return int(SendMessage(TBM_SETPAGESIZE, 0, LPARAM(size))); }
+  int GetLineSize() const { return int(SendMessage(TBM_GETLINESIZE)); }
+  int SetLineSize(int size) { return int(SendMessage(TBM_SETLINESIZE, 0, LPARAM(size))); }
+  void SetTicFreq(int freq) { SendMessage(TBM_SETTICFREQ, WPARAM(freq)); }
+  BOOL SetTic(int pos) { return BOOL(SendMessage(TBM_SETTIC, 0, LPARAM(pos))); }
+  void ClearTics(BOOL redraw = FALSE) { SendMessage(TBM_CLEARTICS, WPARAM(redraw)); }
+  UINT GetNumTics() const { return UINT(SendMessage(TBM_GETNUMTICS)); }
+  void SetSelection(int minimum, int maximum) {
+    SendMessage(TBM_SETSELSTART, FALSE, LPARAM(minimum));
+    SendMessage(TBM_SETSELEND, TRUE, LPARAM(maximum));
+  }
+  void GetSelection(int& minimum, int& maximum) const {
+    minimum = int(SendMessage(TBM_GETSELSTART));
+    maximum = int(SendMessage(TBM_GETSELEND));
+  }
+  void ClearSel(BOOL redraw = FALSE) { SendMessage(TBM_CLEARSEL, WPARAM(redraw)); }
+  void GetThumbRect(LPRECT rect) const { SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+  void GetChannelRect(LPRECT rect) const { SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+  void SetThumbLength(int length) { SendMessage(TBM_SETTHUMBLENGTH, WPARAM(length)); }
+  int GetThumbLength() const { return int(SendMessage(TBM_GETTHUMBLENGTH)); }
+};
+
+// Owner-drawn lists get WM_DRAWITEM, WM_MEASUREITEM and WM_DELETEITEM from
+// their parent reflected into DrawItem, MeasureItem and DeleteItem (when no
+// reflect entry of the derived class's message map takes them first).
+class CListBox : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_LISTBOXW, u"", style, rect, parent, id);
+  }
+
+  int GetCount() const { return int(SendMessage(LB_GETCOUNT)); }
+  int GetTopIndex() const { return int(SendMessage(LB_GETTOPINDEX)); }
+  int SetTopIndex(int index) { return int(SendMessage(LB_SETTOPINDEX, WPARAM(index))); }
+  int GetCurSel() const { return int(SendMessage(LB_GETCURSEL)); }
+  int SetCurSel(int select) { return int(SendMessage(LB_SETCURSEL, WPARAM(select))); }
+  int GetSel(int index) const { return int(SendMessage(LB_GETSEL, WPARAM(index))); }
+  int GetCaretIndex() const { return int(SendMessage(LB_GETCARETINDEX)); }
+  int SetCaretIndex(int index, BOOL scroll = TRUE) {
+    return int(SendMessage(LB_SETCARETINDEX, WPARAM(index), LPARAM(!scroll)));
+  }
+  DWORD_PTR GetItemData(int index) const { return DWORD_PTR(SendMessage(LB_GETITEMDATA, WPARAM(index))); }
+  void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
+  int SetItemData(int index, DWORD_PTR data) { return int(SendMessage(LB_SETITEMDATA, WPARAM(index), LPARAM(data))); }
+  int SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
+  int GetItemRect(int index, LPRECT rect) const {
+    return int(SendMessage(LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(rect)));
+  }
+  // The whole index (the message's answer has only 16 bits of it).
+  UINT ItemFromPoint(CPoint pt, BOOL& outside) const {
+    bool out = true;
+    const int i = platform::controls::ListBoxItemFromPoint(m_hWnd, pt, &out);
+    outside = out;
+    return UINT(i < 0 ? 0 : i);
+  }
+  int SetItemHeight(int index, UINT height) {
+    return int(SendMessage(LB_SETITEMHEIGHT, WPARAM(index), MAKELPARAM(WORD(height), 0)));
+  }
+  int GetItemHeight(int index) const { return int(SendMessage(LB_GETITEMHEIGHT, WPARAM(index))); }
+  int GetText(int index, LPWSTR buffer) const {
+    return int(SendMessage(LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer)));
+  }
+  void GetText(int index, CString& text) const {
+    const int n = GetTextLen(index);
+    if (n < 0) {
+      text.Empty();
+      return;
+    }
+    std::u16string buf(std::size_t(n) + 1, u'\0');
+    const int got = GetText(index, buf.data());
+    buf.resize(std::size_t(got > 0 ? got : 0));
+    text = CString(std::move(buf));
+  }
+  int GetTextLen(int index) const { return int(SendMessage(LB_GETTEXTLEN, WPARAM(index))); }
+  int AddString(LPCWSTR text) { return int(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+  int InsertString(int index, LPCWSTR text) {
+    return int(SendMessage(LB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
+  }
+  int DeleteString(UINT index) { return int(SendMessage(LB_DELETESTRING, WPARAM(index))); }
+  void ResetContent() { SendMessage(LB_RESETCONTENT); }
+  int FindString(int start, LPCWSTR text) const {
+    return int(SendMessage(LB_FINDSTRING, WPARAM(start), reinterpret_cast<LPARAM>(text)));
+  }
+  int FindStringExact(int start, LPCWSTR text) const {
+    return int(SendMessage(LB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(text)));
+  }
+  int SelectString(int start, LPCWSTR text) {
+    return int(SendMessage(LB_SELECTSTRING, WPARAM(start), reinterpret_cast<LPARAM>(text)));
+  }
+  int InitStorage(int items, UINT bytes) { return int(SendMessage(LB_INITSTORAGE, WPARAM(items), LPARAM(bytes))); }
+  int GetHorizontalExtent() const { return int(SendMessage(LB_GETHORIZONTALEXTENT)); }
+  void SetHorizontalExtent(int extent) { SendMessage(LB_SETHORIZONTALEXTENT, WPARAM(extent)); }
+
+  // Owner draw. MeasureItem leaves the system's row height when untouched.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+  virtual void DeleteItem(LPDELETEITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (ReflectChildNotify(message, wp, lp, result)) return TRUE;
+    if (!lp) return FALSE;
+    switch (message) {
+      case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp)); break;
+      case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp)); break;
+      case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lp)); break;
+      default: return FALSE;
+    }
+    if (result) *result = TRUE;
+    return TRUE;
   }
 };

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/base/base.h"
+#include "platform/controls/listbox/listbox.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/window/window.h"
 
@@ -217,6 +218,7 @@ template <> struct Crack<WM_HSCROLL> : CrackScroll {};
 template <> struct Crack<WM_VSCROLL> : CrackScroll {};
 template <> struct Crack<WM_DRAWITEM> : CrackOwner {};
 template <> struct Crack<WM_MEASUREITEM> : CrackOwner {};
+template <> struct Crack<WM_DELETEITEM> : CrackOwner {};
 template <> struct Crack<WM_WINDOWPOSCHANGED> : CrackPtrL<WINDOWPOS> {};
 template <> struct Crack<WM_WINDOWPOSCHANGING> : CrackPtrL<WINDOWPOS> {};
 template <> struct Crack<WM_GETMINMAXINFO> : CrackPtrL<MINMAXINFO> {};
@@ -433,6 +435,7 @@ template <> struct CrackReflect<WM_CTLCOLOR> {
 };
 template <> struct CrackReflect<WM_DRAWITEM> : CrackPtrL<DRAWITEMSTRUCT> {};        // DrawItem(LPDRAWITEMSTRUCT)
 template <> struct CrackReflect<WM_MEASUREITEM> : CrackPtrL<MEASUREITEMSTRUCT> {};  // MeasureItem(LPMEASUREITEMSTRUCT)
+template <> struct CrackReflect<WM_DELETEITEM> : CrackPtrL<DELETEITEMSTRUCT> {};    // DeleteItem(LPDELETEITEMSTRUCT)
 template <> struct CrackReflect<WM_HSCROLL> {  // HScroll(UINT nSBCode, UINT nPos)
   template <class T> static Invoke Bind(void (T::*f)(UINT, UINT)) {
     return [f](CWnd* w, WPARAM wp, LPARAM, LRESULT* r) {

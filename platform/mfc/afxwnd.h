@@ -20,6 +20,7 @@
 // created through a superclass named "Afx:<class>" whose procedure is
 // AfxWndProc; DefWindowProc passes on to the original class procedure.
 #pragma once
+#include "platform/controls/scrollbar/scrollbar.h"
 #include "platform/mfc/afxmsg.h"
 #include "platform/window/input.h"
 
@@ -142,6 +143,7 @@ class CWnd {
   void OnHScroll(UINT code, UINT pos, CScrollBar* bar);        // reflects to the bar first
   void OnVScroll(UINT code, UINT pos, CScrollBar* bar);        // reflects to the bar first
   void OnParentNotify(UINT message, LPARAM lp);                // reflects to the child first
+  void OnDeleteItem(int id, LPDELETEITEMSTRUCT dis);           // reflects to the control first
   void OnShowWindow(BOOL, UINT) { Default(); }
   void OnEnable(BOOL) { Default(); }
   void OnCaptureChanged(CWnd*) { Default(); }
@@ -282,8 +284,35 @@ class CWnd {
   friend struct CWndAccess;
 };
 
-// The scroll bar control's wrapper; the window's own scroll bars pass null.
-class CScrollBar : public CWnd {};
+// The scroll bar control's wrapper; the window's own scroll bars pass null
+// to OnHScroll/OnVScroll.
+class CScrollBar : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_SCROLLBARW, u"", style, rect, parent, id);
+  }
+  int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
+  int SetScrollPos(int pos, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
+  void GetScrollRange(int* minPos, int* maxPos) const { ::GetScrollRange(m_hWnd, SB_CTL, minPos, maxPos); }
+  void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE) {
+    ::SetScrollRange(m_hWnd, SB_CTL, minPos, maxPos, redraw);
+  }
+  void ShowScrollBar(BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, SB_CTL, show); }
+  BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, SB_CTL, arrows); }
+  BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE) { return ::SetScrollInfo(m_hWnd, SB_CTL, info, redraw); }
+  BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL) {
+    if (!info) return FALSE;
+    info->cbSize = sizeof(SCROLLINFO);
+    info->fMask = mask;
+    return ::GetScrollInfo(m_hWnd, SB_CTL, info);
+  }
+  int GetScrollLimit() {
+    SCROLLINFO si{};
+    if (!GetScrollInfo(&si, SIF_RANGE | SIF_PAGE)) return 0;
+    int limit = si.nMax - (si.nPage > 0 ? int(si.nPage) - 1 : 0);
+    return limit < si.nMin ? si.nMin : limit;
+  }
+};
 
 namespace platform::mfc {
 // Frees the calling thread's temporary CWnd, CDC and CGdiObject wrappers.

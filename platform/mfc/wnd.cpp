@@ -515,6 +515,7 @@ const MessageMap& CWnd::GetThisMessageMap() {
       On<WM_HSCROLL>(&CWnd::OnHScroll),
       On<WM_VSCROLL>(&CWnd::OnVScroll),
       On<WM_PARENTNOTIFY>(&CWnd::OnParentNotify),
+      On<WM_DELETEITEM>(&CWnd::OnDeleteItem),
   });
   return map;
 }
@@ -564,6 +565,11 @@ void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {
       ReflectTo(::GetDlgItem(m_hWnd, int(mis->CtlID)), WM_MEASUREITEM, WPARAM(id), reinterpret_cast<LPARAM>(mis),
                 nullptr))
     return;
+  Default();
+}
+
+void CWnd::OnDeleteItem(int id, LPDELETEITEMSTRUCT dis) {
+  if (dis && ReflectTo(dis->hwndItem, WM_DELETEITEM, WPARAM(id), reinterpret_cast<LPARAM>(dis), nullptr)) return;
   Default();
 }
 

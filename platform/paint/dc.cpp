@@ -1,14 +1,86 @@
 // Device contexts: state, selection, coordinates, clipping, and the
 // bridge calls of surface.h.
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/paint/internal.h"
 
 namespace platform::paint {
 
-std::recursive_mutex& GdiLock() {
-  static auto* m = new std::recursive_mutex;
-  return *m;
+namespace {
+
+// The guard's state. `owner` is the thread that drew first; `shared` is set
+// for good once another thread draws (or when the process-wide barrier
+// below is missing, from the start); `ownerInside` says the owner is in a
+// call without the lock.
+struct GuardState {
+  std::recursive_mutex mutex;
+  std::mutex claim;
+  std::atomic<const void*> owner{nullptr};
+  std::atomic<bool> shared{false};
+  std::atomic<bool> ownerInside{false};
+};
+GuardState& Guard() {
+  static auto* g = new GuardState;  // never destroyed: drawing may happen during exit
+  return *g;
+}
+thread_local int t_depth = 0;
+thread_local char t_self;  // its address names the thread
+
+long Membarrier(int cmd) { return syscall(__NR_membarrier, cmd, 0, 0); }
+
+// The owner's fast path is a store and a load with no fence of its own; the
+// thread that ends it makes every running thread pass a full barrier
+// (membarrier), after which the owner sees `shared` on its next call and a
+// call of the owner's already under way shows in `ownerInside`.
+void EndOwnerFastPath(GuardState& g) {
+  if (g.shared.exchange(true, std::memory_order_seq_cst)) return;
+  Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+  while (g.ownerInside.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+}  // namespace
+
+GdiGuard::GdiGuard() {
+  if (t_depth++ > 0) return;  // the outermost call decides for the nested ones
+  outer_ = true;
+  GuardState& g = Guard();
+  const void* self = &t_self;
+  const void* owner = g.owner.load(std::memory_order_acquire);
+  if (!owner) {
+    std::lock_guard<std::mutex> claim(g.claim);
+    owner = g.owner.load(std::memory_order_acquire);
+    if (!owner) {
+      // Without the process-wide barrier the fast path cannot be ended
+      // safely: every thread locks from the start.
+      if (Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0) g.shared.store(true);
+      g.owner.store(self, std::memory_order_release);
+      owner = self;
+    }
+  }
+  if (owner == self) {
+    g.ownerInside.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!g.shared.load(std::memory_order_relaxed)) return;
+    g.ownerInside.store(false, std::memory_order_release);
+  } else {
+    EndOwnerFastPath(g);
+  }
+  g.mutex.lock();
+  locked_ = true;
+}
+
+GdiGuard::~GdiGuard() {
+  --t_depth;
+  if (!outer_) return;
+  GuardState& g = Guard();
+  if (locked_) g.mutex.unlock();
+  else g.ownerInside.store(false, std::memory_order_release);
 }
 
 std::set<DCObj*>& LiveDCs() {

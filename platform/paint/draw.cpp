@@ -1,6 +1,8 @@
 // The rasteriser: fills, lines, shapes, blits, gradients. Everything works
 // on the target's pixels through a Canvas so it honours the clip and the
 // raster operations exactly.
+#include <pixman.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -55,8 +57,59 @@ bool BrushPixel(const Canvas& cv, BrushObj* b, int tx, int ty, std::uint32_t& ou
   }
 }
 
+namespace {
+
+// One colour over a rectangle of target pixels: pixman's row fill.
+void SolidRect(const Canvas& cv, int x0, int y0, int x1, int y1, std::uint32_t p) {
+  if (pixman_fill(cv.data(), cv.stride(), 32, x0, y0, x1 - x0, y1 - y0, p)) return;
+  for (int y = y0; y < y1; ++y) std::fill(cv.row(y) + x0, cv.row(y) + x1, p);
+}
+
+}  // namespace
+
+void FillBox(Canvas& cv, long long l, long long t, long long r, long long b, BrushObj* brush, int rop2) {
+  if (!cv.ok() || !brush || brush->style == BS_NULL) return;
+  l = ClampCoord(l) + (long long)cv.TX(0);
+  r = ClampCoord(r) + (long long)cv.TX(0);
+  t = ClampCoord(t) + (long long)cv.TY(0);
+  b = ClampCoord(b) + (long long)cv.TY(0);
+  bool mono = cv.mono();
+  if (brush->style == BS_SOLID) {
+    std::uint32_t p = ToPixel(brush->dcBrush ? cv.dc()->st.dcBrush : brush->color);
+    if (mono) p = MonoPixel(p);
+    cv.Rects(l, t, r, b, [&](int x0, int y0, int x1, int y1) {
+      if (rop2 == 0 || rop2 == R2_COPYPEN) {
+        SolidRect(cv, x0, y0, x1, y1, p);
+        return;
+      }
+      for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = cv.row(y);
+        for (int x = x0; x < x1; ++x) row[x] = Rop2(rop2, p, row[x]);
+      }
+    });
+    return;
+  }
+  cv.Rects(l, t, r, b, [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* row = cv.row(y);
+      for (int x = x0; x < x1; ++x) {
+        std::uint32_t p;
+        if (!BrushPixel(cv, brush, x, y, p)) continue;
+        if (mono) p = MonoPixel(p);
+        row[x] = rop2 == 0 ? p : Rop2(rop2, p, row[x]);
+      }
+    }
+  });
+}
+
 void FillArea(Canvas& cv, const cairo_region_t* logicalArea, BrushObj* brush, int rop2) {
   if (!cv.ok() || !brush || brush->style == BS_NULL) return;
+  if (cairo_region_num_rectangles(logicalArea) == 1) {
+    cairo_rectangle_int_t a;
+    cairo_region_get_rectangle(logicalArea, 0, &a);
+    FillBox(cv, a.x, a.y, (long long)a.x + a.width, (long long)a.y + a.height, brush, rop2);
+    return;
+  }
   Region area = cv.ToTarget(logicalArea);
   bool mono = cv.mono();
   if (brush->style == BS_SOLID) {
@@ -309,8 +362,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
   BrushObj* b = GetBrush(brush);
   if (!b) return 0;
   Canvas cv(dc);
-  Region r = MakeRegion(rc->left, rc->top, rc->right, rc->bottom);
-  FillArea(cv, r.get(), b, 0);
+  FillBox(cv, rc->left, rc->top, rc->right, rc->bottom, b, 0);
   return 1;
 }
 
@@ -320,11 +372,15 @@ int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush) {
   BrushObj* b = GetBrush(brush);
   if (!dc || !rc || !b) return 0;
   if (rc->right <= rc->left || rc->bottom <= rc->top) return 0;
-  Region r = MakeRegion(rc->left, rc->top, rc->right, rc->bottom);
-  Region in = MakeRegion(rc->left + 1, rc->top + 1, rc->right - 1, rc->bottom - 1);
-  cairo_region_subtract(r.get(), in.get());
+  // Four edges that do not overlap: a pattern brush paints each pixel once.
+  long long l = rc->left, t = rc->top, r = rc->right, bt = rc->bottom;
   Canvas cv(dc);
-  FillArea(cv, r.get(), b, 0);
+  FillBox(cv, l, t, r, std::min(t + 1, bt), b, 0);
+  if (bt - t > 1) FillBox(cv, l, bt - 1, r, bt, b, 0);
+  if (bt - t > 2) {
+    FillBox(cv, l, t + 1, std::min(l + 1, r), bt - 1, b, 0);
+    if (r - l > 1) FillBox(cv, r - 1, t + 1, r, bt - 1, b, 0);
+  }
   return 1;
 }
 
@@ -585,6 +641,10 @@ bool Snapshot(DCObj* src, DCObj* dst, int x, int y, int w, int h, SourceImage& o
   std::uint32_t dstText = ToPixel(dst->st.text), dstBk = ToPixel(dst->st.bk);
   for (int j = out.oy; j < out.oy + out.sh; ++j) {
     const std::uint32_t* row = cv.row(int(ty0 + j));
+    if (srcMono == dstMono) {  // nothing to convert: the row as it is
+      std::memcpy(&out.px[size_t(j - out.oy) * size_t(out.sw)], row + tx0 + out.ox, size_t(out.sw) * 4);
+      continue;
+    }
     for (int i = out.ox; i < out.ox + out.sw; ++i) {
       std::uint32_t v = row[tx0 + i];
       if (srcMono && !dstMono) v = (v & 0xFFFFFF) ? dstBk : dstText;
@@ -650,6 +710,20 @@ BOOL Blit(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, int 
   unsigned t = (rop >> 16) & 0xFF;
   bool mono = cv.mono();
   long long tx0 = (long long)x + cv.TX(0), ty0 = (long long)y + cv.TY(0);
+  if (!stretch && useSrc && t == 0xCC && !mono) {
+    // A plain copy: each clipped row straight from the snapshot.
+    cv.Rects(tx0, ty0, tx0 + cx, ty0 + cy, [&](int a, int y0, int b, int y1) {
+      for (int ty = y0; ty < y1; ++ty) {
+        long long j = ty - ty0;
+        if (j < img.oy || j >= (long long)img.oy + img.sh) continue;
+        long long i0 = std::max<long long>(a - tx0, img.ox), i1 = std::min<long long>(b - tx0, (long long)img.ox + img.sw);
+        if (i0 >= i1) continue;
+        std::memcpy(cv.row(ty) + (tx0 + i0), &img.px[size_t(j - img.oy) * size_t(img.sw) + size_t(i0 - img.ox)],
+                    size_t(i1 - i0) * 4);
+      }
+    });
+    return TRUE;
+  }
   Region area = MakeRegion(tx0, ty0, tx0 + cx, ty0 + cy);
   cv.Spans(area.get(), [&](int ty, int a, int b) {
     std::uint32_t* row = cv.row(ty);

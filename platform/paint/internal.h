@@ -17,9 +17,21 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace platform::paint {
 
-// Every GDI call takes this lock: worker threads may draw into memory DCs.
-std::recursive_mutex& GdiLock();
-#define FETTLE_GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock_(::platform::paint::GdiLock())
+// Every GDI call holds this guard: worker threads may draw into memory DCs.
+// The first thread to draw (the user-interface thread) takes no lock while
+// it is the only one; the first call from any other thread turns the guard
+// into a plain recursive lock for every thread from then on (dc.cpp).
+class GdiGuard {
+ public:
+  GdiGuard();
+  ~GdiGuard();
+  GdiGuard(const GdiGuard&) = delete;
+  GdiGuard& operator=(const GdiGuard&) = delete;
+
+ private:
+  bool outer_ = false, locked_ = false;
+};
+#define FETTLE_GDI_LOCK ::platform::paint::GdiGuard gdiLock_
 
 struct RegionDeleter {
   void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
@@ -83,6 +95,7 @@ class FontObj : public HandleObject {
   bool measured = false;
   int ascent = 0, descent = 0, aveWidth = 0, maxWidth = 0, internalLeading = 0;
   std::u16string family;  // the family fontconfig chose
+  int cacheId = 0;         // same for fonts that shape text alike (text caches' key)
   ~FontObj() override;
 };
 
@@ -220,13 +233,37 @@ class Canvas {
   int height() const { return h_; }
   bool mono() const { return mono_; }
   std::uint32_t* row(int y) const { return data_ + std::ptrdiff_t(y) * stride_; }
+  std::uint32_t* data() const { return data_; }
+  int stride() const { return stride_; }  // in pixels
   // Logical to target pixels.
   int TX(int x) const { return x + ox_; }
   int TY(int y) const { return y + oy_; }
   const cairo_region_t* clip() const { return clip_; }
   bool Visible(int tx, int ty) const;
+  // The box [l, r) x [t, b) (target pixels) ∩ clip, one call per rectangle
+  // f(x0, y0, x1, y1); nothing is allocated.
+  template <class F> void Rects(long long l, long long t, long long r, long long b, F&& f) const {
+    if (l >= r || t >= b) return;
+    int n = cairo_region_num_rectangles(clip_);
+    for (int i = 0; i < n; ++i) {
+      cairo_rectangle_int_t rc;
+      cairo_region_get_rectangle(clip_, i, &rc);
+      if (rc.y >= b) break;  // rectangles come in bands of ascending y
+      long long x0 = std::max<long long>(l, rc.x), x1 = std::min<long long>(r, (long long)rc.x + rc.width);
+      long long y0 = std::max<long long>(t, rc.y), y1 = std::min<long long>(b, (long long)rc.y + rc.height);
+      if (x0 < x1 && y0 < y1) f(int(x0), int(y0), int(x1), int(y1));
+    }
+  }
   // `area` (target pixels) ∩ clip, one call per span f(y, x0, x1).
   template <class F> void Spans(const cairo_region_t* area, F&& f) const {
+    if (cairo_region_num_rectangles(area) == 1) {
+      cairo_rectangle_int_t a;
+      cairo_region_get_rectangle(area, 0, &a);
+      Rects(a.x, a.y, (long long)a.x + a.width, (long long)a.y + a.height, [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y) f(y, x0, x1);
+      });
+      return;
+    }
     Region r = CopyRegion(area);
     cairo_region_intersect(r.get(), clip_);
     int n = cairo_region_num_rectangles(r.get());
@@ -254,6 +291,8 @@ class Canvas {
 // Paint with a brush over `area` (logical units), raster op as a ROP2 code or
 // 0 for a plain copy of the brush.
 void FillArea(Canvas& cv, const cairo_region_t* logicalArea, BrushObj* brush, int rop2);
+// The same over the box [l, r) x [t, b) in logical units, without a region.
+void FillBox(Canvas& cv, long long l, long long t, long long r, long long b, BrushObj* brush, int rop2);
 // The colour a brush paints at target pixel (tx, ty) given the DC's state;
 // false for a hollow brush or a transparent hatch gap.
 bool BrushPixel(const Canvas& cv, BrushObj* brush, int tx, int ty, std::uint32_t& out);

@@ -12,8 +12,11 @@
 
 #include <pango/pangocairo.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::paint {
@@ -146,6 +149,12 @@ void EnsureFontMeasured(FontObj* f) {
   f->aveWidth = ave;
   f->internalLeading = std::max(0, asc + dsc - int(em + 0.5));
   f->maxWidth = ave * 2;
+  // Fonts with the same description and decorations shape alike: one id.
+  static auto* ids = new std::unordered_map<std::string, int>;
+  char* text = pango_font_description_to_string(d);
+  std::string name = std::string(text) + (f->lf.lfUnderline ? "|u" : "") + (f->lf.lfStrikeOut ? "|s" : "");
+  g_free(text);
+  f->cacheId = ids->emplace(name, int(ids->size()) + 1).first->second;
   f->measured = true;
 }
 
@@ -214,9 +223,109 @@ int LayoutWidth(PangoLayout* l) {
   return logical.width;
 }
 
+// ---- Caches ----------------------------------------------------------------------
+// Controls draw the same strings in the same fonts on every paint, so shaped
+// lines (with their glyph masks) and DrawText's broken lines are kept, keyed
+// by font, flags and text. Each cache has two generations: a hit in the older
+// moves up, and the older is dropped when the newer fills, so the steady
+// state allocates nothing and the memory stays bounded.
+
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct KeyEq {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+template <class V> class Cache {
+ public:
+  explicit Cache(size_t limit) : limit_(limit) {}
+  // Valid until the next Add or Find.
+  V* Find(std::string_view key) {
+    if (auto it = cur_.find(key); it != cur_.end()) return it->second.get();
+    auto it = old_.find(key);
+    if (it == old_.end()) return nullptr;
+    auto node = old_.extract(it);
+    V* v = node.mapped().get();
+    Room();
+    cur_.insert(std::move(node));
+    return v;
+  }
+  V* Add(std::string_view key, std::unique_ptr<V> v) {
+    Room();
+    V* raw = v.get();
+    cur_.emplace(std::string(key), std::move(v));
+    return raw;
+  }
+
+ private:
+  void Room() {
+    if (cur_.size() < limit_) return;
+    old_ = std::move(cur_);
+    cur_.clear();
+  }
+  using Map = std::unordered_map<std::string, std::unique_ptr<V>, KeyHash, KeyEq>;
+  size_t limit_;
+  Map cur_, old_;
+};
+
+// Longer text is shaped afresh each time: a cache of it would hold too much.
+constexpr size_t kMaxCachedText = 512;
+// Glyph masks up to this size are kept with their line.
+constexpr int kMaxMaskW = 4096, kMaxMaskH = 1024;
+
+void AppendInt(std::string& k, long long v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); }
+void AppendText(std::string& k, const char16_t* s, size_t n) {
+  k.append(reinterpret_cast<const char*>(s), n * sizeof(char16_t));
+}
+
+// A shaped line: width, ink box and baseline in pixels, and its glyph mask
+// (A8, the ink box grown by a pixel on every side) once it has been drawn.
+struct ShapedRun {
+  Layout layout;
+  int width = 0;
+  PangoRectangle ink{};
+  int baseline = 0;
+  cairo_surface_t* mask = nullptr;
+  ~ShapedRun() {
+    if (mask) cairo_surface_destroy(mask);
+  }
+};
+
+std::unique_ptr<ShapedRun> Shape(FontObj* f, const Run& run, int tabs) {
+  auto e = std::make_unique<ShapedRun>();
+  e->layout = MakeLayout(f, run, tabs);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(e->layout.get(), &e->ink, &logical);
+  e->width = logical.width;
+  e->baseline = PANGO_PIXELS(pango_layout_get_baseline(e->layout.get()));
+  return e;
+}
+
+// The shaped line, from the cache when it can be; `own` holds one that is not
+// cached. Valid until the next call.
+ShapedRun* Shaped(FontObj* f, const Run& run, int tabs, std::unique_ptr<ShapedRun>& own) {
+  if (run.text.size() > kMaxCachedText) {
+    own = Shape(f, run, tabs);
+    return own.get();
+  }
+  static auto* cache = new Cache<ShapedRun>(8192);
+  thread_local std::string key;
+  key.clear();
+  AppendInt(key, f->cacheId);
+  AppendInt(key, tabs);
+  AppendText(key, run.text.data(), run.text.size());
+  key.append(run.ul.data(), run.ul.size());
+  if (ShapedRun* e = cache->Find(key)) return e;
+  return cache->Add(key, Shape(f, run, tabs));
+}
+
 int RunWidth(FontObj* f, const Run& r, int tabs) {
   if (r.text.empty()) return 0;
-  return LayoutWidth(MakeLayout(f, r, tabs).get());
+  std::unique_ptr<ShapedRun> own;
+  return Shaped(f, r, tabs, own)->width;
 }
 
 // x of every UTF-16 boundary 0..n (pixels) along one unbroken line.
@@ -239,68 +348,121 @@ std::vector<int> Positions(FontObj* f, const std::u16string& s, int tabs) {
   return xs;
 }
 
-// Draws one line with its top-left at logical (x, top); the glyphs are
-// clipped to `extra` (logical) when given.
-void DrawRun(Canvas& cv, FontObj* f, const Run& run, int x, int top, std::uint32_t color, int tabs,
-             const cairo_region_t* extra) {
-  if (!cv.ok() || run.text.empty()) return;
-  Layout l = MakeLayout(f, run, tabs);
-  PangoRectangle ink;
-  pango_layout_get_pixel_extents(l.get(), &ink, nullptr);
-  if (ink.width <= 0 || ink.height <= 0) return;
-  int baseline = PANGO_PIXELS(pango_layout_get_baseline(l.get()));
-  long long originY = (long long)top + (f->ascent - baseline);  // puts the layout's baseline on ours
-  // The glyphs' box, cut to what may be drawn: the mask never exceeds the
-  // surface however long the text is.
-  long long lx = (long long)x + ink.x - 1, ly = originY + ink.y - 1;
-  Region area = MakeRegion(lx, ly, lx + ink.width + 2, ly + ink.height + 2);
-  if (extra) cairo_region_intersect(area.get(), extra);
-  Region target = cv.ToTarget(area.get());
-  cairo_region_intersect(target.get(), cv.clip());
-  if (cairo_region_is_empty(target.get())) return;
-  cairo_rectangle_int_t box;
-  cairo_region_get_extents(target.get(), &box);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height);
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(mask);
-    return;
-  }
-  cairo_t* cr = cairo_create(mask);
-  // Mask pixel (0, 0) is target pixel (box.x, box.y).
-  cairo_translate(cr, double(x + cv.TX(0) - (long long)box.x), double(originY + cv.TY(0) - box.y));
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  pango_cairo_show_layout(cr, l.get());
-  cairo_destroy(cr);
+// Blends an A8 mask whose pixel (0, 0) lies on target pixel (mx, my) into
+// the box [l, r) x [t, b) of target pixels, within the clip.
+void BlendMask(Canvas& cv, cairo_surface_t* mask, long long mx, long long my, long long l, long long t, long long r,
+               long long b, std::uint32_t color) {
   cairo_surface_flush(mask);
   const unsigned char* m = cairo_image_surface_get_data(mask);
   int mstride = cairo_image_surface_get_stride(mask);
-  std::uint32_t cr_ = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+  const std::uint32_t crb = color & 0x00FF00FFu, cg = (color >> 8) & 0xFF;
   bool mono = cv.mono();
-  cv.Spans(target.get(), [&](int ty, int a, int b) {
-    std::uint32_t* row = cv.row(ty);
-    const unsigned char* mrow = m + std::ptrdiff_t(ty - box.y) * mstride;
-    for (int tx = a; tx < b; ++tx) {
-      std::uint32_t al = mrow[tx - box.x];
-      if (!al) continue;
+  cv.Rects(l, t, r, b, [&](int x0, int y0, int x1, int y1) {
+    for (int ty = y0; ty < y1; ++ty) {
+      std::uint32_t* row = cv.row(ty);
+      const unsigned char* mrow = m + std::ptrdiff_t(ty - my) * mstride - mx;
       if (mono) {
-        if (al >= 128) row[tx] = MonoPixel(color);
+        for (int tx = x0; tx < x1; ++tx)
+          if (mrow[tx] >= 128) row[tx] = MonoPixel(color);
         continue;
       }
-      std::uint32_t d = row[tx];
-      auto mix = [al](std::uint32_t s, std::uint32_t dd) { return (s * al + dd * (255 - al) + 127) / 255; };
-      row[tx] = 0xFF000000u | (mix(cr_, (d >> 16) & 0xFF) << 16) | (mix(cg, (d >> 8) & 0xFF) << 8) |
-                mix(cb, d & 0xFF);
+      // Red and blue share one word, each in its own 16 bits:
+      // (s·a + d·(255 − a) + 127) / 255 per channel, the division done as
+      // (t + 1 + (t >> 8)) >> 8, exact for every t up to 65534. A select
+      // rather than a branch: coverage follows the glyphs' edges.
+      auto blend = [&](int tx) {
+        std::uint32_t al = mrow[tx], d = row[tx], na = 255 - al;
+        std::uint32_t rb = crb * al + (d & 0x00FF00FFu) * na + 0x007F007Fu;
+        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t g = cg * al + ((d >> 8) & 0xFF) * na + 127;
+        g = (g + 1 + (g >> 8)) >> 8;
+        std::uint32_t v = 0xFF000000u | rb | (g << 8);
+        row[tx] = al ? v : d;
+      };
+      // Eight pixels at a time; a run of eight uncovered ones is passed over.
+      int tx = x0;
+      for (; tx + 8 <= x1; tx += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, mrow + tx, 8);
+        if (!eight) continue;
+        for (int k = 0; k < 8; ++k) blend(tx + k);
+      }
+      for (; tx < x1; ++tx) blend(tx);
     }
   });
+}
+
+// The layout drawn into a new A8 mask of w x h whose pixel (0, 0) is layout
+// position (-dx, -dy); null when the surface cannot be made.
+cairo_surface_t* RenderMask(PangoLayout* l, int w, int h, double dx, double dy) {
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(mask);
+  cairo_translate(cr, dx, dy);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  pango_cairo_show_layout(cr, l);
+  cairo_destroy(cr);
+  return mask;
+}
+
+// Draws one line with its top-left at logical (x, top); the glyphs are
+// clipped to `extra` (logical) when given.
+void DrawRun(Canvas& cv, FontObj* f, const Run& run, int x, int top, std::uint32_t color, int tabs,
+             const RECT* extra) {
+  if (!cv.ok() || run.text.empty()) return;
+  std::unique_ptr<ShapedRun> own;
+  ShapedRun* e = Shaped(f, run, tabs, own);
+  const PangoRectangle& ink = e->ink;
+  if (ink.width <= 0 || ink.height <= 0) return;
+  long long originY = (long long)top + (f->ascent - e->baseline);  // puts the layout's baseline on ours
+  // The glyphs' box grown by a pixel, cut to what may be drawn.
+  long long bl = (long long)x + ink.x - 1, bt = originY + ink.y - 1;
+  int bw = ink.width + 2, bh = ink.height + 2;
+  long long l = ClampCoord(bl), t = ClampCoord(bt), r = ClampCoord(bl + bw), b = ClampCoord(bt + bh);
+  if (extra) {
+    l = std::max<long long>(l, extra->left);
+    t = std::max<long long>(t, extra->top);
+    r = std::min<long long>(r, extra->right);
+    b = std::min<long long>(b, extra->bottom);
+  }
+  const long long ox = cv.TX(0), oy = cv.TY(0);
+  l += ox; r += ox; t += oy; b += oy;
+  // The part of that box inside the clip.
+  long long el = LLONG_MAX, et = LLONG_MAX, er = LLONG_MIN, eb = LLONG_MIN;
+  cv.Rects(l, t, r, b, [&](int x0, int y0, int x1, int y1) {
+    el = std::min<long long>(el, x0); et = std::min<long long>(et, y0);
+    er = std::max<long long>(er, x1); eb = std::max<long long>(eb, y1);
+  });
+  if (el >= er || et >= eb) return;
+  if (bw <= kMaxMaskW && bh <= kMaxMaskH) {
+    // The whole line's mask, drawn once and kept with the shaped line.
+    if (!e->mask) e->mask = RenderMask(e->layout.get(), bw, bh, 1 - ink.x, 1 - ink.y);
+    if (!e->mask) return;
+    BlendMask(cv, e->mask, bl + ox, bt + oy, el, et, er, eb, color);
+    return;
+  }
+  // A line too long to keep: a mask of its visible part only, so the mask
+  // never exceeds the surface however long the text is.
+  cairo_surface_t* mask = RenderMask(e->layout.get(), int(er - el), int(eb - et), double(x + ox - el),
+                                     double(originY + oy - et));
+  if (!mask) return;
+  BlendMask(cv, mask, el, et, el, et, er, eb, color);
   cairo_surface_destroy(mask);
 }
 
-void FillColor(Canvas& cv, int l, int t, int r, int b, COLORREF c, const cairo_region_t* extra) {
-  Region area = MakeRegion(l, t, r, b);
-  if (extra) cairo_region_intersect(area.get(), extra);
+void FillColor(Canvas& cv, long long l, long long t, long long r, long long b, COLORREF c, const RECT* extra) {
+  if (extra) {
+    l = std::max<long long>(l, extra->left);
+    t = std::max<long long>(t, extra->top);
+    r = std::min<long long>(r, extra->right);
+    b = std::min<long long>(b, extra->bottom);
+  }
   BrushObj brush;
   brush.color = c;
-  FillArea(cv, area.get(), &brush, 0);
+  FillBox(cv, l, t, r, b, &brush, 0);
 }
 
 size_t Len16(LPCWSTR s) {
@@ -332,8 +494,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   FontObj* f = DCFont(dc);
   Canvas cv(dc);
   if (!cv.ok()) return FALSE;
-  Region clipRect;
-  if (rect && (options & ETO_CLIPPED)) clipRect = MakeRegion(rect->left, rect->top, rect->right, rect->bottom);
+  const RECT* clipRect = rect && (options & ETO_CLIPPED) ? rect : nullptr;
   if (rect && (options & ETO_OPAQUE)) FillColor(cv, rect->left, rect->top, rect->right, rect->bottom, dc->st.bk, nullptr);
   if (count == 0) return TRUE;
   std::u16string s(str, count);
@@ -356,12 +517,12 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   if ((align & TA_BASELINE) == TA_BASELINE) top = y - f->ascent;
   else if (align & TA_BOTTOM) top = y - height;
   if (dc->st.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
-    FillColor(cv, left, top, left + width, top + height, dc->st.bk, clipRect.get());
+    FillColor(cv, left, top, left + width, top + height, dc->st.bk, clipRect);
   std::uint32_t color = ToPixel(dc->st.text);
   if (dx) {
-    for (size_t i = 0; i < s.size(); ++i) DrawRun(cv, f, Plain(s.substr(i, 1)), left + xs[i], top, color, 0, clipRect.get());
+    for (size_t i = 0; i < s.size(); ++i) DrawRun(cv, f, Plain(s.substr(i, 1)), left + xs[i], top, color, 0, clipRect);
   } else {
-    DrawRun(cv, f, Plain(s), left, top, color, 0, clipRect.get());
+    DrawRun(cv, f, Plain(s), left, top, color, 0, clipRect);
   }
   if (align & TA_UPDATECP) {
     if ((align & TA_CENTER) == TA_CENTER) {}
@@ -460,12 +621,34 @@ Run Ellipsize(FontObj* f, const Run& line, int limit, UINT fmt, int tabs) {
   return LongestFitting(f, cuts, limit, tabs, plain, fit) ? fit : plain(0);
 }
 
+// x of every boundary of a paragraph for wrapping, measured in pieces that
+// end after a space (or, inside a long word, at the piece size): the text
+// layer finds each x by walking its line from the start, so one measure of a
+// whole long paragraph would cost the square of its length.
+std::vector<int> WrapPositions(FontObj* f, const std::u16string& s, int tabs) {
+  constexpr size_t kPiece = 64;
+  std::vector<int> xs(s.size() + 1, 0);
+  for (size_t from = 0; from < s.size();) {
+    size_t to = std::min(s.size(), from + kPiece);
+    if (to < s.size()) {
+      size_t cut = to;
+      while (cut > from && s[cut - 1] != u' ') --cut;
+      if (cut > from) to = cut;
+      else if (s[to] >= 0xDC00 && s[to] < 0xE000) --to;  // never between the halves of a pair
+    }
+    const std::vector<int> piece = Positions(f, s.substr(from, to - from), tabs);
+    for (size_t i = 1; i < piece.size(); ++i) xs[from + i] = xs[from] + piece[i];
+    from = to;
+  }
+  return xs;
+}
+
 // Greedy word wrapping; a word wider than the line is broken between
 // characters.
 void Wrap(FontObj* f, const Run& para, int limit, int tabs, std::vector<Run>& out) {
   const std::u16string& s = para.text;
   if (s.empty()) { out.push_back(para); return; }
-  std::vector<int> xs = Positions(f, s, tabs);
+  std::vector<int> xs = WrapPositions(f, s, tabs);
   size_t start = 0;
   while (start < s.size()) {
     size_t best = 0, bestEnd = 0;
@@ -529,18 +712,41 @@ TextBlock BuildBlock(FontObj* f, const std::u16string& text, const RECT& rc, UIN
   return b;
 }
 
+// DrawText's lines, from the cache when it can be; `own` holds a block that
+// is not cached. Valid until the next call.
+const TextBlock* Block(FontObj* f, const char16_t* str, size_t len, const RECT& rc, UINT fmt, int tabs,
+                       std::unique_ptr<TextBlock>& own) {
+  if (len > kMaxCachedText) {
+    own = std::make_unique<TextBlock>(BuildBlock(f, std::u16string(str, len), rc, fmt, tabs));
+    return own.get();
+  }
+  static auto* cache = new Cache<TextBlock>(8192);
+  // The width matters only to wrapping and ellipses.
+  bool fits = (fmt & DT_WORDBREAK) || (fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS));
+  thread_local std::string key;
+  key.clear();
+  AppendInt(key, f->cacheId);
+  AppendInt(key, fmt);
+  AppendInt(key, tabs);
+  AppendInt(key, fits ? (long long)rc.right - rc.left : 0);
+  AppendText(key, str, len);
+  if (TextBlock* b = cache->Find(key)) return b;
+  return cache->Add(key, std::make_unique<TextBlock>(BuildBlock(f, std::u16string(str, len), rc, fmt, tabs)));
+}
+
 int DrawTextCore(HDC hdc, LPCWSTR str, int count, LPRECT rc, UINT fmt, int tabLength, LPWSTR writable) {
   DCObj* dc = FindDC(hdc);
   if (!dc || !rc || !str) return 0;
   FontObj* f = DCFont(dc);
-  std::u16string text(str, count < 0 ? Len16(str) : size_t(count));
+  const size_t len = count < 0 ? Len16(str) : size_t(count);
   int tabs = (fmt & DT_EXPANDTABS) ? f->aveWidth * (tabLength > 0 ? tabLength : 8) : 0;
-  TextBlock b = BuildBlock(f, text, *rc, fmt, tabs);
+  std::unique_ptr<TextBlock> own;
+  const TextBlock& b = *Block(f, str, len, *rc, fmt, tabs, own);
   int lh = b.lineHeight;
   int total = int(b.lines.size()) * lh;
   if ((fmt & DT_MODIFYSTRING) && writable && b.modified && b.lines.size() == 1) {
     const std::u16string& out = b.lines[0].text;
-    size_t cap = text.size() + 3;
+    size_t cap = len + 3;
     size_t n = std::min(out.size(), cap);
     std::memcpy(writable, out.data(), n * sizeof(char16_t));
     writable[n] = 0;
@@ -558,8 +764,8 @@ int DrawTextCore(HDC hdc, LPCWSTR str, int count, LPRECT rc, UINT fmt, int tabLe
   else if (single && (fmt & DT_BOTTOM)) top = rc->bottom - lh;
   Canvas cv(dc);
   if (!cv.ok()) return total;
-  Region clip;
-  if (!(fmt & DT_NOCLIP)) clip = MakeRegion(rc->left, rc->top, rc->right, rc->bottom);
+  const RECT clipBox = *rc;
+  const RECT* clip = (fmt & DT_NOCLIP) ? nullptr : &clipBox;
   std::uint32_t color = ToPixel(dc->st.text);
   for (size_t i = 0; i < b.lines.size(); ++i) {
     int y = top + int(i) * lh;
@@ -568,8 +774,8 @@ int DrawTextCore(HDC hdc, LPCWSTR str, int count, LPRECT rc, UINT fmt, int tabLe
     int x = rc->left;
     if (fmt & DT_CENTER) x = rc->left + (rc->right - rc->left - w) / 2;
     else if (fmt & DT_RIGHT) x = rc->right - w;
-    if (dc->st.bkMode == OPAQUE) FillColor(cv, x, y, x + w, y + lh, dc->st.bk, clip.get());
-    DrawRun(cv, f, b.lines[i], x, y, color, tabs, clip.get());
+    if (dc->st.bkMode == OPAQUE) FillColor(cv, x, y, x + w, y + lh, dc->st.bk, clip);
+    DrawRun(cv, f, b.lines[i], x, y, color, tabs, clip);
   }
   if (single && (fmt & (DT_VCENTER | DT_BOTTOM))) return top - rc->top + lh;
   return total;

@@ -111,3 +111,8 @@ BOOL DestroyCursor(HCURSOR cursor) {
   platform::Handles::Remove(cursor, platform::HandleKind::Cursor);  // shared ones are kept
   return TRUE;
 }
+
+BOOL MessageBeep(UINT type) {
+  platform::backend::Current().Beep(type);
+  return TRUE;
+}

@@ -72,14 +72,16 @@ void DrawFrame(Record* r) {
     ::DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
     InflateRect(&rc, -1, -1);
   }
-  // Scroll bar areas belong to the scroll bar code; give them the face colour meanwhile.
-  if (s & WS_VSCROLL)
-    FillWith(dc, RECT{r->client.right, r->client.top, r->client.right + GetSystemMetrics(SM_CXVSCROLL), r->client.bottom},
-             SysBrush(COLOR_SCROLLBAR));
-  if (s & WS_HSCROLL)
-    FillWith(dc, RECT{r->client.left, r->client.bottom, r->client.right + ((s & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
-                      r->client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
-             SysBrush(COLOR_3DFACE));
+  // Scroll bar areas belong to the scroll bar code; without it, the face colour.
+  if (!((s & (WS_VSCROLL | WS_HSCROLL)) && upcalls::PaintFrameScrollBars(r->hwnd, dc))) {
+    if (s & WS_VSCROLL)
+      FillWith(dc, RECT{r->client.right, r->client.top, r->client.right + GetSystemMetrics(SM_CXVSCROLL), r->client.bottom},
+               SysBrush(COLOR_SCROLLBAR));
+    if (s & WS_HSCROLL)
+      FillWith(dc, RECT{r->client.left, r->client.bottom, r->client.right + ((s & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+                        r->client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+               SysBrush(COLOR_3DFACE));
+  }
   ReleaseDC(r->hwnd, dc);
 }
 
@@ -182,6 +184,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
       return TRUE;
     case WM_NCHITTEST: return HitTest(r, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      if (wp == HTVSCROLL || wp == HTHSCROLL)
+        upcalls::PressFrameScrollBar(hwnd, wp == HTVSCROLL ? 1 /* SB_VERT */ : 0 /* SB_HORZ */,
+                                     POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      return 0;
     case WM_SETCURSOR: {
       if ((r->style & WS_CHILD) && r->parent) {
         if (SendMessageW(r->parent, WM_SETCURSOR, wp, lp)) return TRUE;
@@ -266,6 +274,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT: return 0;
     case WM_NOTIFYFORMAT: return NFR_UNICODE;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // A child that does not scroll passes the wheel up: the focus often
+      // sits in an edit field inside the control that does.
+      if ((r->style & WS_CHILD) && r->parent) return SendMessageW(r->parent, msg, wp, lp);
+      return 0;
     case WM_CONTEXTMENU:
       if ((r->style & WS_CHILD) && r->parent) SendMessageW(r->parent, WM_CONTEXTMENU, wp, lp);
       return 0;

@@ -153,6 +153,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   RECT oldClient = r->client;
   OffsetRect(&oldClient, old.left, old.top);
   r->rect = now;
+  if (sized || moved) ChildGeometryChanged(r);
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
     NCCALCSIZE_PARAMS p{};
     p.rgrc[0] = now;
@@ -423,9 +424,10 @@ HWND Descend(Record* r, POINT pt) {
   if (r->style & WS_DISABLED) return r->hwnd;
   POINT inClient{local.x - r->client.left, local.y - r->client.top};
   if (PtInRect(&r->client, local)) {
-    for (HWND c : r->children) {
-      Record* k = Find(c);
-      if (!k) continue;
+    std::vector<Record*> kids;
+    ChildrenMeeting(r, RECT{inClient.x, inClient.y, inClient.x + 1, inClient.y + 1}, kids);
+    for (Record* k : kids) {
+      if (k->destroyed) continue;
       if (HWND hit = Descend(k, inClient)) {
         Record* hr = Find(hit);
         // A disabled child hides nothing: the point belongs to its parent.
@@ -459,13 +461,14 @@ HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
   RECT whole{-p->client.left, -p->client.top, p->rect.right - p->rect.left - p->client.left,
              p->rect.bottom - p->rect.top - p->client.top};
   if (!PtInRect(&whole, pt)) return nullptr;
-  for (HWND c : p->children) {
-    Record* k = Find(c);
-    if (!k) continue;
+  std::vector<Record*> kids;
+  ChildrenMeeting(p, RECT{pt.x, pt.y, pt.x + 1, pt.y + 1}, kids);
+  for (Record* k : kids) {
+    if (k->destroyed) continue;
     if ((flags & CWP_SKIPINVISIBLE) && !(k->style & WS_VISIBLE)) continue;
     if ((flags & CWP_SKIPDISABLED) && (k->style & WS_DISABLED)) continue;
     if ((flags & CWP_SKIPTRANSPARENT) && (k->exstyle & WS_EX_TRANSPARENT)) continue;
-    if (InWindowShape(k, POINT{pt.x - k->rect.left, pt.y - k->rect.top})) return c;
+    if (InWindowShape(k, POINT{pt.x - k->rect.left, pt.y - k->rect.top})) return k->hwnd;
   }
   return parent;
 }

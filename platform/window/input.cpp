@@ -445,6 +445,24 @@ bool MouseActivate(const Hit& hit, UINT mouseMsg) {
 
 // ---- Activation and focus (shared with the calls below) ----------------------------------------
 
+// WM_ACTIVATEAPP goes to every top-level window of the thread, `first`
+// before the others: a drop-down list hears that the application lost
+// activation although it was never the active window.
+static void AnnounceApp(HWND first, bool active) {
+  std::vector<HWND> tops;
+  if (Find(first)) tops.push_back(first);
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM lp) {
+        auto* v = reinterpret_cast<std::vector<HWND>*>(lp);
+        if (v->empty() || v->front() != h) v->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tops));
+  for (HWND h : tops)
+    if (Find(h)) SendMessageW(h, WM_ACTIVATEAPP, WPARAM(active), 0);
+}
+
 // Moves activation to `nw` (a top-level window or null). `announceApp`
 // sends WM_ACTIVATEAPP when the application gains or loses activation.
 void ActivateWindow(HWND nw, bool click, bool announceApp) {
@@ -458,7 +476,7 @@ void ActivateWindow(HWND nw, bool click, bool announceApp) {
       SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WORD(WA_INACTIVE), WORD(IsIconic(old) ? 1 : 0)),
                    reinterpret_cast<LPARAM>(nw));
     }
-    if (!nw && announceApp && Find(old)) SendMessageW(old, WM_ACTIVATEAPP, FALSE, 0);
+    if (!nw && announceApp) AnnounceApp(old, false);
   }
   if (s.active != nw) return;  // a handler moved the activation meanwhile
   if (!nw) {
@@ -474,7 +492,7 @@ void ActivateWindow(HWND nw, bool click, bool announceApp) {
   const bool topmost = GetWindowLongW(nw, GWL_EXSTYLE) & WS_EX_TOPMOST;
   if (above && (topmost || !(GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TOPMOST)))
     SetWindowPos(nw, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (!old && announceApp && Find(nw)) SendMessageW(nw, WM_ACTIVATEAPP, TRUE, 0);
+  if (!old && announceApp) AnnounceApp(nw, true);
   if (Find(nw)) SendMessageW(nw, WM_NCACTIVATE, TRUE, 0);
   if (Find(nw)) {
     SendMessageW(nw, WM_ACTIVATE,

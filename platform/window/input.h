@@ -40,6 +40,13 @@ BOOL GetKeyboardState(BYTE* state256);
 UINT MapVirtualKeyW(UINT code, UINT mapType);
 inline UINT MapVirtualKey(UINT c, UINT t) { return MapVirtualKeyW(c, t); }
 
+// ---- Sound ---------------------------------------------------------------------------------
+inline constexpr UINT MB_OK = 0x00000000, MB_ICONHAND = 0x00000010, MB_ICONERROR = 0x00000010,
+    MB_ICONQUESTION = 0x00000020, MB_ICONEXCLAMATION = 0x00000030, MB_ICONWARNING = 0x00000030,
+    MB_ICONASTERISK = 0x00000040, MB_ICONINFORMATION = 0x00000040, MB_SIMPLEBEEP = 0xFFFFFFFF;
+// The desktop's bell under GTK; silent headless (the back end counts it).
+BOOL MessageBeep(UINT type);
+
 // ---- Cursors -------------------------------------------------------------------------------
 // Only the system cursors (instance null, IDC_*); they are shared handles.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);

@@ -40,6 +40,21 @@ struct Prop {
   HANDLE data = nullptr;
 };
 
+struct Record;
+
+// Where a window's children lie: a grid of cells over their rectangles, each
+// listing the children that touch it, so clipping and invalidation visit only
+// the children an area reaches. Built when a window with many children is
+// first asked, then kept up to date child by child (paintcycle.cpp).
+struct ChildIndex {
+  bool built = false;
+  int x0 = 0, y0 = 0, cell = 1, cols = 0, rows = 0;
+  std::size_t builtFor = 0;                // children when built
+  std::vector<std::vector<Record*>> cells;
+  std::vector<Record*> wide;               // children covering too many cells to list
+  unsigned query = 0;
+};
+
 struct Record : HandleObject {
   HWND hwnd = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -52,6 +67,19 @@ struct Record : HandleObject {
   // visit every sibling. A child leaves both lists before its handle dies.
   std::vector<Record*> childRecords;
   unsigned childrenVersion = 0;     // changes whenever `children` does
+  ChildIndex childIndex;            // see ChildIndex; used for many children
+  bool zLinked = false;             // in its parent's (or the top-level) z-order list
+  // As a child: the order among its siblings (lower is nearer the top), and
+  // its place in the parent's index.
+  long long zKey = 0;
+  int cellC0 = 0, cellC1 = -1, cellR0 = 0, cellR1 = -1;
+  bool inIndex = false, wideInIndex = false;
+  unsigned seenQuery = 0;
+  // The children owed a paint or holding one that is (a superset: a child
+  // leaves when a search finds nothing owed under it), and whether this
+  // window is on its parent's list.
+  std::vector<Record*> owingKids;
+  bool inOwingKids = false;
 
   DWORD style = 0;
   DWORD exstyle = 0;
@@ -98,6 +126,20 @@ struct Record : HandleObject {
 // handles. Safe from any thread as a check, but the record itself may only
 // be used on its owning thread.
 Record* Find(HWND hwnd);
+
+// Keep the parent's index of its children (and the child's order key) up to
+// date: after a child joins the z-order list of `parent` (at `at`), before
+// it leaves it, and after its rectangle changes.
+void IndexChildLinked(Record* parent, Record* child, std::size_t at);
+void IndexChildUnlinked(Record* parent, Record* child);
+void ChildGeometryChanged(Record* child);
+inline bool Owed(const Record* k) { return k->framePending || k->internalPaint || k->update; }
+// A window is owed a paint (update, frame or internal paint): it and its
+// ancestors go on their parents' lists of children to visit.
+void MarkOwing(Record* r);
+// p's children, top first, leaving out only children whose rectangles miss
+// `box` (p's client coordinates); destroyed ones may be among them.
+void ChildrenMeeting(Record* p, const RECT& box, std::vector<Record*>& out);
 
 // The thread that owns `hwnd`, or a default id when it is not a window.
 std::thread::id ThreadOf(HWND hwnd);

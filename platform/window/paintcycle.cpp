@@ -5,6 +5,8 @@
 // one ARGB32 surface for the whole window, and a DC for any window of it is
 // a surface DC on that surface, clipped to what the window may touch.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <map>
 
 #include "platform/backend/backend.h"
@@ -86,32 +88,165 @@ cairo_region_t* ShapeAt(Record* k, POINT at) {
   return g;
 }
 
-// Subtracts from g the shapes of the visible windows in [first, last) of a
-// child list, each placed at `base` plus its own position. Plain rectangles
-// that miss g are skipped and the rest go in one region, so a parent with
-// thousands of children costs one subtraction, not one per child.
-void SubtractWindows(cairo_region_t* g, const std::vector<Record*>& list, std::size_t last, POINT base) {
+// Parents with fewer children than this are walked child by child.
+constexpr std::size_t kIndexFrom = 48;
+// A child covering more cells than this is kept on the index's wide list.
+constexpr long long kMaxCellsPerChild = 16;
+// Gaps between sibling order keys, so an insertion rarely renumbers.
+constexpr long long kKeyStep = 1LL << 20;
+
+void CellRange(const ChildIndex& x, const RECT& rc, int& c0, int& c1, int& r0, int& r1) {
+  auto clampTo = [](long long v, int n) { return int(std::clamp<long long>(v, 0, n - 1)); };
+  auto cellOf = [&](long long v, int origin) {
+    long long d = v - origin;
+    return d >= 0 ? d / x.cell : -1;  // everything left of or above the grid goes in its first cells
+  };
+  c0 = clampTo(cellOf(rc.left, x.x0), x.cols);
+  c1 = clampTo(cellOf((long long)rc.right - 1, x.x0), x.cols);
+  r0 = clampTo(cellOf(rc.top, x.y0), x.rows);
+  r1 = clampTo(cellOf((long long)rc.bottom - 1, x.y0), x.rows);
+}
+
+void IndexAdd(ChildIndex& x, Record* k) {
+  const RECT& rc = k->rect;
+  k->inIndex = true;
+  k->wideInIndex = false;
+  k->cellC1 = k->cellR1 = -1;
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;  // touches nothing
+  int c0, c1, r0, r1;
+  CellRange(x, rc, c0, c1, r0, r1);
+  if ((long long)(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerChild) {
+    k->wideInIndex = true;
+    x.wide.push_back(k);
+    return;
+  }
+  k->cellC0 = c0; k->cellC1 = c1; k->cellR0 = r0; k->cellR1 = r1;
+  for (int row = r0; row <= r1; ++row)
+    for (int col = c0; col <= c1; ++col) x.cells[std::size_t(row) * std::size_t(x.cols) + std::size_t(col)].push_back(k);
+}
+
+void IndexRemove(ChildIndex& x, Record* k) {
+  if (!k->inIndex) return;
+  k->inIndex = false;
+  auto drop = [k](std::vector<Record*>& v) {
+    auto it = std::find(v.begin(), v.end(), k);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+  };
+  if (k->wideInIndex) {
+    drop(x.wide);
+    return;
+  }
+  for (int row = k->cellR0; row <= k->cellR1; ++row)
+    for (int col = k->cellC0; col <= k->cellC1; ++col)
+      drop(x.cells[std::size_t(row) * std::size_t(x.cols) + std::size_t(col)]);
+}
+
+void BuildIndex(Record* p) {
+  ChildIndex& x = p->childIndex;
+  const auto& kids = p->childRecords;
+  const std::size_t n = kids.size();
+  long long l = LLONG_MAX, t = LLONG_MAX, r = LLONG_MIN, b = LLONG_MIN, area = 0;
+  for (Record* k : kids) {
+    const RECT& rc = k->rect;
+    if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
+    l = std::min<long long>(l, rc.left); t = std::min<long long>(t, rc.top);
+    r = std::max<long long>(r, rc.right); b = std::max<long long>(b, rc.bottom);
+    area += std::min<long long>((long long)(rc.right - rc.left) * (rc.bottom - rc.top), 1LL << 40);
+  }
+  if (l >= r || t >= b) { l = t = 0; r = b = 1; }
+  // Cells about the size of an average child, a few per child at most.
+  long long cell = std::max<long long>(8, (long long)std::sqrt(double(std::max<long long>(1, area / (long long)std::max<std::size_t>(n, 1)))));
+  while (((r - l) / cell + 1) * ((b - t) / cell + 1) > (long long)(4 * n + 64)) cell *= 2;
+  x = ChildIndex{};
+  x.built = true;
+  x.builtFor = n;
+  x.x0 = int(l);
+  x.y0 = int(t);
+  x.cell = int(std::min<long long>(cell, 1 << 30));
+  x.cols = int(std::max<long long>(1, (r - l + cell - 1) / cell));
+  x.rows = int(std::max<long long>(1, (b - t + cell - 1) / cell));
+  x.cells.resize(std::size_t(x.cols) * std::size_t(x.rows));
+  for (Record* k : kids) IndexAdd(x, k);
+}
+
+bool UsesIndex(const Record* p) { return p->childRecords.size() >= kIndexFrom; }
+
+void EnsureIndex(Record* p) {
+  ChildIndex& x = p->childIndex;
+  // Rebuilt when the children have doubled or halved: the cells keep a size
+  // to suit them, at a cost spread over as many changes.
+  const std::size_t n = p->childRecords.size();
+  if (!x.built || n > 2 * x.builtFor + 16 || 2 * n + 16 < x.builtFor) BuildIndex(p);
+}
+
+// p's children above `below` (all when null) whose rectangles may meet the
+// box [l, r) x [t, b) in p's client coordinates, top first.
+void ChildrenNear(Record* p, long long l, long long t, long long r, long long b, const Record* below,
+                  std::vector<Record*>& out) {
+  out.clear();
+  EnsureIndex(p);
+  ChildIndex& x = p->childIndex;
+  if (++x.query == 0) {
+    for (Record* k : p->childRecords) k->seenQuery = 0;
+    x.query = 1;
+  }
+  auto take = [&](Record* k) {
+    if (k->seenQuery == x.query || (below && k->zKey >= below->zKey)) return;
+    k->seenQuery = x.query;
+    out.push_back(k);
+  };
+  for (Record* k : x.wide) take(k);
+  if (l < r && t < b) {
+    RECT q{LONG(std::clamp<long long>(l, INT_MIN, INT_MAX)), LONG(std::clamp<long long>(t, INT_MIN, INT_MAX)),
+           LONG(std::clamp<long long>(r, INT_MIN, INT_MAX)), LONG(std::clamp<long long>(b, INT_MIN, INT_MAX))};
+    int c0, c1, r0, r1;
+    CellRange(x, q, c0, c1, r0, r1);
+    for (int row = r0; row <= r1; ++row)
+      for (int col = c0; col <= c1; ++col)
+        for (Record* k : x.cells[std::size_t(row) * std::size_t(x.cols) + std::size_t(col)]) take(k);
+  }
+  std::sort(out.begin(), out.end(), [](const Record* a, const Record* b) { return a->zKey < b->zKey; });
+}
+
+// Subtracts from g the shapes of p's visible children above `below` (all
+// when null), each placed at `base` plus its own position. Plain rectangles that miss g are skipped and the rest go in one
+// region, so a parent with thousands of children costs one subtraction, and
+// with the index only the children near g are looked at.
+void SubtractWindows(cairo_region_t* g, Record* p, const Record* below, POINT base) {
   if (cairo_region_is_empty(g)) return;
+  const std::vector<Record*>& list = p->childRecords;
   cairo_rectangle_int_t ext;
   cairo_region_get_extents(g, &ext);
   std::vector<cairo_rectangle_int_t> rects;
-  for (std::size_t i = 0; i < last && i < list.size(); ++i) {
-    Record* k = list[i];
-    if (!(k->style & WS_VISIBLE)) continue;
+  auto visit = [&](Record* k) {
+    if (!(k->style & WS_VISIBLE)) return;
     // A window region lies within the window's rectangle, so a rectangle
     // that misses g settles it; that test comes first as the cheapest.
     POINT at{base.x + k->rect.left, base.y + k->rect.top};
     cairo_rectangle_int_t rc{at.x, at.y, k->rect.right - k->rect.left, k->rect.bottom - k->rect.top};
     if (rc.width <= 0 || rc.height <= 0 || rc.x >= ext.x + ext.width || rc.y >= ext.y + ext.height ||
         rc.x + rc.width <= ext.x || rc.y + rc.height <= ext.y || k->destroyed)
-      continue;
+      return;
     if (k->windowRgn) {
       cairo_region_t* shape = ShapeAt(k, at);
       cairo_region_subtract(g, shape);
       cairo_region_destroy(shape);
-      continue;
+      return;
     }
     rects.push_back(rc);
+  };
+  if (UsesIndex(p)) {
+    std::vector<Record*> near;
+    ChildrenNear(p, (long long)ext.x - base.x, (long long)ext.y - base.y, (long long)ext.x + ext.width - base.x,
+                 (long long)ext.y + ext.height - base.y, below, near);
+    for (Record* k : near) visit(k);
+  } else {
+    for (Record* k : list) {
+      if (k == below) break;
+      visit(k);
+    }
   }
   if (rects.empty()) return;
   cairo_region_t* all = cairo_region_create_rectangles(rects.data(), int(rects.size()));
@@ -141,6 +276,7 @@ void AddUpdate(Record* r, const cairo_region_t* area, bool erase, bool frame) {
     cairo_region_destroy(nc);
     cairo_region_destroy(client);
     if (erase) r->erasePending = true;
+    MarkOwing(r);
   }
   cairo_region_destroy(a);
 }
@@ -160,16 +296,25 @@ void Invalidate(Record* r, const cairo_region_t* area, bool erase, bool frame, K
   cairo_rectangle_int_t ext;
   cairo_region_get_extents(inClient, &ext);
   // Nothing here calls into a window, so the child list stays as it is.
-  for (Record* k : r->childRecords) {
+  auto visit = [&](Record* k) {
     // A child wholly outside the area has nothing to add.
     const int kx = r->client.left + k->rect.left, ky = r->client.top + k->rect.top;
     if (kx >= ext.x + ext.width || ky >= ext.y + ext.height || kx + (k->rect.right - k->rect.left) <= ext.x ||
         ky + (k->rect.bottom - k->rect.top) <= ext.y || k->destroyed)
-      continue;
+      return;
     cairo_region_t* sub = cairo_region_copy(inClient);
     cairo_region_translate(sub, -(r->client.left + k->rect.left), -(r->client.top + k->rect.top));
     if (!cairo_region_is_empty(sub)) Invalidate(k, sub, erase, true, mode);
     cairo_region_destroy(sub);
+  };
+  if (UsesIndex(r)) {
+    std::vector<Record*> near;
+    ChildrenNear(r, (long long)ext.x - r->client.left, (long long)ext.y - r->client.top,
+                 (long long)ext.x + ext.width - r->client.left, (long long)ext.y + ext.height - r->client.top,
+                 nullptr, near);
+    for (Record* k : near) visit(k);
+  } else {
+    for (Record* k : r->childRecords) visit(k);
   }
   cairo_region_destroy(inClient);
 }
@@ -265,6 +410,54 @@ void RedrawLocal(HWND hwnd, const cairo_region_t* clientArea, UINT flags);
 
 }  // namespace
 
+void ChildGeometryChanged(Record* child) {
+  if (!child->parent || !child->inIndex) return;
+  if (Record* p = Handles::Get<Record>(child->parent, HandleKind::Window)) {
+    IndexRemove(p->childIndex, child);
+    IndexAdd(p->childIndex, child);
+  }
+}
+
+void ChildrenMeeting(Record* p, const RECT& box, std::vector<Record*>& out) {
+  if (UsesIndex(p)) {
+    ChildrenNear(p, box.left, box.top, box.right, box.bottom, nullptr, out);
+    return;
+  }
+  out.assign(p->childRecords.begin(), p->childRecords.end());
+}
+
+void IndexChildLinked(Record* p, Record* k, std::size_t i) {
+  // An order key between the neighbours', renumbering the siblings only
+  // when no gap is left.
+  const auto& kids = p->childRecords;
+  if (i >= kids.size() || kids[i] != k) return;
+  const bool hasAbove = i > 0, hasBelow = i + 1 < kids.size();
+  if (!hasAbove && !hasBelow) k->zKey = 0;
+  else if (!hasAbove) k->zKey = kids[1]->zKey - kKeyStep;
+  else if (!hasBelow) k->zKey = kids[i - 1]->zKey + kKeyStep;
+  else {
+    long long a = kids[i - 1]->zKey, b = kids[i + 1]->zKey;
+    if (b - a >= 2) {
+      k->zKey = a + (b - a) / 2;
+    } else {
+      for (std::size_t j = 0; j < kids.size(); ++j) kids[j]->zKey = (long long)j * kKeyStep;
+    }
+  }
+  if (p->childIndex.built) IndexAdd(p->childIndex, k);
+  k->zLinked = true;
+  if (Owed(k) || !k->owingKids.empty()) MarkOwing(k);
+}
+
+void IndexChildUnlinked(Record* p, Record* k) {
+  if (p->childIndex.built) IndexRemove(p->childIndex, k);
+  k->inIndex = false;
+  if (k->inOwingKids) {
+    auto& v = p->owingKids;
+    v.erase(std::remove(v.begin(), v.end(), k), v.end());
+    k->inOwingKids = false;
+  }
+}
+
 cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool clipSiblings) {
   POINT o = WindowOriginOnTop(r->hwnd);
   cairo_region_t* g = RectRegion(whole ? WholeRect(r) : r->client);
@@ -297,14 +490,12 @@ cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool cli
     bool sib = (c == r) ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0;
     if (sib) {
       // Only the siblings above: the list runs from the top down to c.
-      std::size_t above = 0;
-      while (above < p->children.size() && p->children[above] != c->hwnd) ++above;
-      SubtractWindows(g, p->childRecords, above, POINT{po.x + p->client.left, po.y + p->client.top});
+      SubtractWindows(g, p, c, POINT{po.x + p->client.left, po.y + p->client.top});
     }
     c = p;
     co = po;
   }
-  if (clipChildren) SubtractWindows(g, r->childRecords, r->childRecords.size(), POINT{o.x + r->client.left, o.y + r->client.top});
+  if (clipChildren) SubtractWindows(g, r, nullptr, POINT{o.x + r->client.left, o.y + r->client.top});
   return g;
 }
 
@@ -326,6 +517,16 @@ void InvalidateParentArea(Record* r, const RECT& rectInParent) {
   cairo_region_t* g = RectRegion(a);
   Invalidate(p, g, true, false, Kids::All);
   cairo_region_destroy(g);
+}
+
+void MarkOwing(Record* r) {
+  for (Record* c = r; c->parent && !c->inOwingKids;) {
+    Record* p = Handles::Get<Record>(c->parent, HandleKind::Window);
+    if (!p || !c->zLinked) return;
+    p->owingKids.push_back(c);
+    c->inOwingKids = true;
+    c = p;
+  }
 }
 
 bool NeedsPaint(Record* r) {
@@ -357,26 +558,27 @@ HWND NextToPaint(HWND root, HWND filter) {
     if (!(r = Find(root))) return nullptr;
     if (NeedsPaint(r)) return root;
   }
-  // Children with nothing owed are passed over without a call, so a window
-  // with thousands of painted children is not walked through the handle
-  // table on every WM_PAINT retrieved.
-  auto idle = [](const Record* k) {
-    return k->destroyed || !(k->style & WS_VISIBLE) ||
-           (!k->framePending && !k->internalPaint && !k->update && k->children.empty());
-  };
-  std::size_t i = r->children.size();
-  while (true) {
-    while (i > 0 && idle(r->childRecords[i - 1])) --i;
-    if (i == 0) return nullptr;
-    HWND k = r->children[--i];
-    const unsigned version = r->childrenVersion;
-    if (HWND h = NextToPaint(k, filter)) return h;
+  // Only the children on the owing list are visited, bottom first as they
+  // would be painted, so a window with thousands of painted children costs
+  // nothing per WM_PAINT retrieved for those.
+  std::vector<Record*> owing;
+  for (Record* k : r->owingKids)
+    if (!k->destroyed && (k->style & WS_VISIBLE)) owing.push_back(k);
+  std::sort(owing.begin(), owing.end(), [](const Record* a, const Record* b) { return a->zKey > b->zKey; });
+  std::vector<HWND> order;
+  order.reserve(owing.size());
+  for (Record* k : owing) order.push_back(k->hwnd);
+  for (HWND kh : order) {
+    if (HWND h = NextToPaint(kh, filter)) return h;
     if (!(r = Find(root))) return nullptr;
-    if (r->childrenVersion != version) break;  // reordered meanwhile
+    // Nothing owed at or under it any more: off the list.
+    Record* k = Find(kh);
+    if (k && k->inOwingKids && k->parent == root && !Owed(k) && k->owingKids.empty()) {
+      auto& v = r->owingKids;
+      v.erase(std::remove(v.begin(), v.end(), k), v.end());
+      k->inOwingKids = false;
+    }
   }
-  std::vector<HWND> rest(r->children.begin(), r->children.begin() + std::ptrdiff_t(std::min(i, r->children.size())));
-  for (auto it = rest.rbegin(); it != rest.rend(); ++it)
-    if (HWND h = NextToPaint(*it, filter)) return h;
   return nullptr;
 }
 
@@ -436,6 +638,7 @@ void RedrawLocal(HWND hwnd, const cairo_region_t* clientArea, UINT flags) {
   } else if (flags & RDW_INTERNALPAINT) {
     r->internalPaint = true;
   }
+  if (r->internalPaint) MarkOwing(r);
   if (flags & RDW_VALIDATE) {
     Validate(r, area, mode);
     if (flags & RDW_NOFRAME) r->framePending = false;

@@ -138,6 +138,7 @@ void UnlinkZOrder(Record* r) {
   std::lock_guard lock(WindowLock());
   if (r->parent) {
     if (Record* p = Handles::Get<Record>(r->parent, HandleKind::Window)) {
+      IndexChildUnlinked(p, r);
       for (std::size_t i = p->children.size(); i-- > 0;) {
         if (p->children[i] != r->hwnd) continue;
         p->children.erase(p->children.begin() + std::ptrdiff_t(i));
@@ -149,6 +150,7 @@ void UnlinkZOrder(Record* r) {
     auto& v = G().topLevels;
     v.erase(std::remove(v.begin(), v.end(), r->hwnd), v.end());
   }
+  r->zLinked = false;
 }
 
 void LinkZOrder(Record* r, HWND insertAfter) {
@@ -160,7 +162,9 @@ void LinkZOrder(Record* r, HWND insertAfter) {
     if (!p) return;
     list = &p->children;
   }
-  for (std::size_t i = list->size(); i-- > 0;) {
+  // A new window is in no list yet: no walk through its siblings.
+  if (p && r->zLinked) IndexChildUnlinked(p, r);
+  for (std::size_t i = r->zLinked ? list->size() : 0; i-- > 0;) {
     if ((*list)[i] != r->hwnd) continue;
     list->erase(list->begin() + std::ptrdiff_t(i));
     if (p) p->childRecords.erase(p->childRecords.begin() + std::ptrdiff_t(i));
@@ -194,7 +198,9 @@ void LinkZOrder(Record* r, HWND insertAfter) {
   if (p) {
     p->childRecords.insert(p->childRecords.begin() + std::ptrdiff_t(at), r);
     ++p->childrenVersion;
+    IndexChildLinked(p, r, at);
   }
+  r->zLinked = true;
 }
 
 LRESULT CallProc(Record* r, UINT msg, WPARAM wp, LPARAM lp) {
@@ -476,6 +482,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   width = std::max(0, width);
   height = std::max(0, height);
   r->rect = RECT{x, y, x + width, y + height};
+  ChildGeometryChanged(r);
   r->client = RECT{0, 0, width, height};
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, LONG(style), windowName,

@@ -153,13 +153,24 @@ TEST(PluginInit, RegistersTheBuiltClassesInOrder) {
   const char* const* names = fettle::RegisteredClassNames(&count);
   std::vector<std::string> got(names, names + count);
   EXPECT_FALSE(got.empty());
-  const std::vector<std::string> order = {"JSButton", "JSEdit", "JSMenu", "JSMenuItem", "JSStatic", "JSCheckBox"};
+  // The host's fixed order, every step; the built ones must come in it.
+  const std::vector<std::string> order = {
+      "JSButton", "JSEdit", "JSListCtrlColumn JSListCtrl", "JSMenu", "JSMenuItem", "JSMenuBar",
+      "JSStatic", "JSProgress", "JSCombobox", "JSTabCtrl", "JSTabItem", "JSPanel", "JSTitleBar",
+      "JSStatusBarCtrl", "JSCheckBox", "JSGroup", "JSWebWnd", "JSEditSpin", "JSHyperLink",
+      "JSListCtrl_ImageView", "JSGif", "JSIconListWnd", "JSSecureEdit", "JSStandardEdit",
+      "JSMultiButton", "JSSplitterCtrl"};
   std::vector<std::string> built;
   for (const std::string& n : order)
     if (std::find(got.begin(), got.end(), n) != got.end()) built.push_back(n);
   EXPECT_EQ(got, built) << "only known classes, in the fixed order";
-  for (const std::string& n : got)
-    EXPECT_TRUE(GetJavaScript()->EvaluateToBool("typeof " + n + " === 'function'", "init.js", 1)) << n;
+  for (const std::string& step : got)
+    for (std::size_t at = 0, end = 0; at < step.size(); at = end + 1) {
+      end = step.find(' ', at);
+      if (end == std::string::npos) end = step.size();
+      const std::string n = step.substr(at, end - at);
+      EXPECT_TRUE(GetJavaScript()->EvaluateToBool("typeof " + n + " === 'function'", "init.js", 1)) << n;
+    }
   CJavaScript::Destroy();
 }
 

@@ -69,6 +69,11 @@ BOOL CHoverButtonEx::PreTranslateMessage(MSG* msg) {
   return CButton::PreTranslateMessage(msg);
 }
 
+void CHoverButtonEx::RemoveTooltip() {
+  tooltipText.Empty();
+  tooltip_.Reset();
+}
+
 void CHoverButtonEx::UpdateTooltip(const CString& text, BOOL activate) {
   if (text.IsEmpty() || !m_hWnd) return;
   tooltipText = text;
@@ -145,8 +150,21 @@ const platform::mfc::MessageMap& CLuButton::GetThisMessageMap() {
       On<WM_LBUTTONUP>(&CLuButton::OnLButtonUpClick),
       On<WM_LBUTTONDBLCLK>(&CLuButton::OnLButtonDblClk),
       On<WM_KEYUP>(&CLuButton::OnKeyUp),
+      On<WM_GETDLGCODE>(&CLuButton::OnGetDlgCode),
+      Message(BM_SETSTYLE, &CLuButton::OnSetStyle),
+      Reflect<WM_CTLCOLOR>(&CLuButton::CtlColor),
   });
   return map;
+}
+
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuButton::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"tooltip-text", u"onclick", u"ondbclick", u"textposx", u"textposy", u"text-align",
+      u"fillmode", u"tile-x", u"tile-y", u"disable-color", u"show-focus-rect", u"defbutton", u"image",
+      u"sizetoimage", nullptr,
+  };
+  return names;
 }
 
 int CLuButton::preCreateControl() {
@@ -161,7 +179,7 @@ int CLuButton::preCreateControl() {
   if (height == 0) height = 25;
   faceWidth = width;
   faceHeight = height;
-  label = Text(*this, u"label");
+  ApplyLabel();
   tooltipText = Text(*this, u"tooltip-text");
   onclickName = Text(*this, u"onclick");
   fillMode = Int(*this, u"fillmode");
@@ -176,9 +194,10 @@ int CLuButton::CreateControl() {
   CLuWidget::CreateControl();
   CWnd* parentWnd = ParentWnd();
   if (!parentWnd) return 0;
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP;
-  if (fettle::attr::IsTrue(*this, u"defbutton")) style |= BS_DEFPUSHBUTTON;
+  pushType_ = fettle::attr::IsTrue(*this, u"defbutton") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | pushType_;
   if (!Create(label.GetString(), style, WidgetRect(), parentWnd, controlId)) return 0;
+  ApplyFont();
   ShowWindow(visible ? SW_SHOW : SW_HIDE);
   buttonEnabled = enabled;
   EnableWindow(TRUE);
@@ -192,15 +211,18 @@ int CLuButton::DoLayout() {
   return 0;
 }
 
+// Owner draw replaces the push type in the style's type bits: the type is
+// kept aside and comes back when owner draw goes.
+void CLuButton::SetOwnerDraw(bool on) {
+  if (m_hWnd) ModifyStyle(BS_TYPEMASK, on ? BS_OWNERDRAW : pushType_);
+}
+
 int CLuButton::LoadSkin(bool reload, bool skinned) {
-  if (m_hWnd) {
-    if (skinned) ModifyStyle(0, BS_OWNERDRAW);
-    else ModifyStyle(BS_OWNERDRAW, 0);
-  }
+  SetOwnerDraw(skinned);
   stripImage.Destroy();
   if (reload) {
     if (!fettle::attr::Present(*this, u"image")) {
-      if (m_hWnd) ModifyStyle(BS_OWNERDRAW, 0);
+      SetOwnerDraw(false);
     } else {
       const CString path = fettle::SkinFile(Get(u"image"));
       if (stripImage.Load(path.GetString())) {
@@ -212,11 +234,17 @@ int CLuButton::LoadSkin(bool reload, bool skinned) {
       // The previous GDI+ strip goes with the reload.
       stripBitmap = std::make_unique<Gdiplus::Bitmap>(path.GetString());
       if (stripBitmap->GetLastStatus() != Gdiplus::Ok) stripBitmap.reset();
-      if (fettle::attr::IsTrue(*this, u"sizetoimage")) {
+      const bool readable = stripImage.IsValid() && stripHeight >= 4;
+      if (readable && fettle::attr::IsTrue(*this, u"sizetoimage")) {
         Put(u"width", u"100");
         Put(u"height", u"25");
         width = stripWidth;
         height = stripHeight / 4;
+      }
+      if (!readable) {
+        // No face to draw: the platform's button, frame and label, at the size it has.
+        fettle::WarnUnreadablePicture(*this, path);
+        SetOwnerDraw(false);
       }
       if (m_hWnd) EnableWindow(TRUE);
     }
@@ -231,6 +259,33 @@ int CLuButton::LoadSkin(bool reload, bool skinned) {
   return 0;
 }
 
+UINT CLuButton::OnGetDlgCode() {
+  return UINT(DLGC_BUTTON | (pushType_ == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON));
+}
+
+// Making the button the default (or not) changes the kept push type; an
+// owner-drawn button stays owner-drawn.
+LRESULT CLuButton::OnSetStyle(WPARAM style, LPARAM redraw) {
+  const DWORD type = DWORD(style) & BS_TYPEMASK;
+  if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+    pushType_ = type;
+    if ((GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW) style = (style & ~WPARAM(BS_TYPEMASK)) | BS_OWNERDRAW;
+  }
+  return DefWindowProc(BM_SETSTYLE, style, redraw);
+}
+
+// The platform's own look takes the label colour from here: the font's,
+// or the disabled colour while the widget is disabled.
+HBRUSH CLuButton::CtlColor(CDC* dc, UINT) {
+  if (!dc || !font) return nullptr;
+  dc->SetTextColor(buttonEnabled ? font->GetFontColor() : disabledColor);
+  return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void CLuButton::ApplyFont() {
+  if (m_hWnd && font) SendMessage(WM_SETFONT, WPARAM(HFONT(*font)), TRUE);
+}
+
 // The label as the attribute now gives it, where the platform's own look
 // shows it too.
 void CLuButton::ApplyLabel() {
@@ -240,8 +295,7 @@ void CLuButton::ApplyLabel() {
 
 int CLuButton::RefreshLanguage() {
   ApplyLabel();
-  tooltipText = Get(u"tooltip-text");
-  if (!tooltipText.IsEmpty()) UpdateTooltip(tooltipText, TRUE);
+  ApplyTip();
   if (m_hWnd) Invalidate();
   return 0;
 }
@@ -254,8 +308,15 @@ void CLuButton::SetLabel(const CString& text) {
 
 void CLuButton::SetTipText(const CString& text) {
   Put(u"tooltip-text", text);
-  UpdateTooltip(Get(u"tooltip-text"), TRUE);
+  ApplyTip();
   if (m_hWnd) Invalidate();
+}
+
+// The tip as the attribute now gives it; an empty text removes it.
+void CLuButton::ApplyTip() {
+  const CString text = Get(u"tooltip-text");
+  if (text.IsEmpty()) RemoveTooltip();
+  else UpdateTooltip(text, TRUE);
 }
 
 void CLuButton::SetImage(const CString& name) {
@@ -276,6 +337,7 @@ void CLuButton::SetEnable(bool on) {
 
 void CLuButton::ReSetFont() {
   InitFontObject(font.get());
+  ApplyFont();
   if (m_hWnd) Invalidate();
 }
 

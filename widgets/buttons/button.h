@@ -20,6 +20,7 @@ class CHoverButtonEx : public CButton {
   BOOL PreTranslateMessage(MSG* msg) override;
 
   void UpdateTooltip(const CString& text, BOOL activate);
+  void RemoveTooltip();
   // Draws the slice for the current state and the label.
   void DrawFace(CDC* dc, const CRect& item);
   int SliceIndex() const;
@@ -59,6 +60,7 @@ class CLuButton : public fettle::WindowWidget<CHoverButtonEx> {
   ~CLuButton() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int LoadSkin(bool reload, bool skinned) override;
@@ -79,16 +81,26 @@ class CLuButton : public fettle::WindowWidget<CHoverButtonEx> {
   void ReSetFont();
   void SetIDOK();
   void SetIDCancel();
+  // Gives a changed font to the window, for the platform's own look.
+  void ApplyFont();
 
   CString onclickName;
   bool showFocusRect = false;
 
  private:
   void ApplyLabel();
+  void ApplyTip();
+  void SetOwnerDraw(bool on);
+  UINT OnGetDlgCode();
+  LRESULT OnSetStyle(WPARAM style, LPARAM redraw);
+  HBRUSH CtlColor(CDC* dc, UINT ctlType);
   void OnLButtonUpClick(UINT flags, CPoint p);
   void OnLButtonDblClk(UINT flags, CPoint p);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
   void FireClick();
+
+  // The push type (default or not) the window has whenever owner draw is off.
+  DWORD pushType_ = BS_PUSHBUTTON;
 };
 
 namespace fettle {

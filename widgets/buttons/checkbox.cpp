@@ -107,8 +107,18 @@ const platform::mfc::MessageMap& CLuCheckBox::GetThisMessageMap() {
   static const MessageMap map(&CButton::GetThisMessageMap, {
       On<WM_LBUTTONDOWN>(&CLuCheckBox::OnLButtonDown),
       On<WM_KEYUP>(&CLuCheckBox::OnKeyUp),
+      Message(BM_GETCHECK, &CLuCheckBox::OnGetCheck),
+      Message(BM_SETCHECK, &CLuCheckBox::OnSetCheck),
   });
   return map;
+}
+
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuCheckBox::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"checked", u"onclick", u"sizetocontent", u"image", nullptr,
+  };
+  return names;
 }
 
 int CLuCheckBox::preCreateControl() {
@@ -154,8 +164,10 @@ int CLuCheckBox::CalculateLayout() {
 int CLuCheckBox::LoadSkin(bool reload, bool skinned) {
   if (m_hWnd) ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
   boxImage.Destroy();
-  if (reload && fettle::attr::Present(*this, u"image") && !fettle::getSkinFolder().IsEmpty())
-    boxImage.Load(fettle::SkinFile(Get(u"image")).GetString());
+  if (reload && fettle::attr::Present(*this, u"image") && !fettle::getSkinFolder().IsEmpty()) {
+    const CString path = fettle::SkinFile(Get(u"image"));
+    if (!boxImage.Load(path.GetString())) fettle::WarnUnreadablePicture(*this, path);
+  }
   CLuWidget::LoadSkin(reload, skinned);
   if (m_hWnd) Invalidate();
   return 0;
@@ -214,6 +226,15 @@ void CLuCheckBox::Activate(bool positionTest, int x) {
   if (positionTest && x >= LabelExtent().cx + 22) return;
   SetCheck(GetCheck() ? 0 : 1);
   if (!onclickName.IsEmpty()) fettle::FireEvent(this, u"onclick", u"i", checkState);
+}
+
+// The platform's check messages read and set the drawn state, so a page or
+// container that speaks only to windows checks owner-drawn boxes too.
+LRESULT CLuCheckBox::OnGetCheck(WPARAM, LPARAM) { return GetCheck() ? BST_CHECKED : BST_UNCHECKED; }
+
+LRESULT CLuCheckBox::OnSetCheck(WPARAM state, LPARAM) {
+  SetCheck(state == BST_CHECKED ? 1 : 0);
+  return 0;
 }
 
 void CLuCheckBox::OnLButtonDown(UINT, CPoint p) {

@@ -7,6 +7,7 @@
 #include "host/tools/autofont.h"
 #include "platform/controls/button/button.h"
 #include "platform/image/ximage.h"
+#include "widgets/kit/checkwidget.h"
 #include "widgets/kit/windowwidget.h"
 
 class CColorCheck : public CButton {
@@ -36,12 +37,13 @@ class CColorCheck : public CButton {
   COLORREF grayColor = 0;
 };
 
-class CLuCheckBox : public fettle::WindowWidget<CColorCheck> {
+class CLuCheckBox : public fettle::WindowWidget<CColorCheck>, public fettle::CheckWidget {
  public:
   CLuCheckBox();
   ~CLuCheckBox() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int CalculateLayout() override;
@@ -56,6 +58,11 @@ class CLuCheckBox : public fettle::WindowWidget<CColorCheck> {
   // The click and space-bar action: the radio message, or a toggle with the event.
   void Activate(bool positionTest, int x);
 
+  // What a group asks of its radios.
+  bool IsRadio() const override { return radioMode; }
+  int CheckState() override { return GetCheck() ? 1 : 0; }
+  void SetCheckState(int state) override { SetCheck(state); }
+
   // The script methods' operations.
   bool ScriptGetCheck() { return GetCheck() != FALSE; }
   void ScriptSetCheck(bool on) { SetCheck(on ? 1 : 0); }
@@ -69,6 +76,8 @@ class CLuCheckBox : public fettle::WindowWidget<CColorCheck> {
   SIZE LabelExtent();
   void OnLButtonDown(UINT flags, CPoint p);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  LRESULT OnGetCheck(WPARAM, LPARAM);
+  LRESULT OnSetCheck(WPARAM state, LPARAM);
 };
 
 // The message a radio sends its parent window when clicked (wParam: its controlId).

@@ -44,6 +44,7 @@ JSBool ButtonSetFont(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* arg
   if (argc > 2 && fettle::ArgInt(cx, argc, argv, 2, height)) b->font->SetHeight(height);
   if (argc > 3) b->font->SetItalic(TruthOfValue(argv[3]));
   if (argc > 4) b->font->SetUnderline(TruthOfValue(argv[4]));
+  b->ApplyFont();
   if (b->m_hWnd) b->Invalidate();
   return true;
 }
@@ -74,20 +75,18 @@ JSBool ButtonPopUpMenu(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* a
   return true;
 }
 
-template <class Rule, auto Member> constexpr JSFunctionSpec M(const char* name, std::uint16_t nargs) {
-  return fettle::Method<kJSButton, Rule, Member>(name, nargs);
-}
+using M = fettle::Methods<kJSButton>;
 
 const JSFunctionSpec kMethods[] = {
-    M<Exactly<Text>, &CLuButton::SetLabel>("SetText", 1),
-    M<Exactly<Text>, &CLuButton::SetTipText>("SetTipText", 1),
-    M<Exactly<Text>, &CLuButton::SetImage>("SetImage", 1),
-    M<Exactly<Text>, &CLuButton::SetClickEvent>("SetClickEvent", 1),
+    M::Row<Exactly<Text>, &CLuButton::SetLabel>("SetText", 1),
+    M::Row<Exactly<Text>, &CLuButton::SetTipText>("SetTipText", 1),
+    M::Row<Exactly<Text>, &CLuButton::SetImage>("SetImage", 1),
+    M::Row<Exactly<Text>, &CLuButton::SetClickEvent>("SetClickEvent", 1),
     fettle::Irregular<ButtonSetEnable>("SetEnable", 0),
-    M<AtLeast<>, &CLuButton::GetEnable>("GetEnable", 0),
-    M<AtLeast<>, &CLuButton::ReSetFont>("ReSetFont", 0),
-    M<AtLeast<>, &CLuButton::SetIDOK>("SetIDOK", 0),
-    M<AtLeast<>, &CLuButton::SetIDCancel>("SetIDCancel", 0),
+    M::Row<AtLeast<>, &CLuButton::GetEnable>("GetEnable", 0),
+    M::Row<AtLeast<>, &CLuButton::ReSetFont>("ReSetFont", 0),
+    M::Row<AtLeast<>, &CLuButton::SetIDOK>("SetIDOK", 0),
+    M::Row<AtLeast<>, &CLuButton::SetIDCancel>("SetIDCancel", 0),
     fettle::Irregular<ButtonSetFont>("SetFont", 0),
     fettle::Irregular<ButtonPopWindow>("PopWindow", 0),
     fettle::Irregular<ButtonPopUpMenu>("PopUpMenu", 0),

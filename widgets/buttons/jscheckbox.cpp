@@ -10,14 +10,12 @@ using fettle::Exactly;
 
 constinit const fettle::ScriptClass kJSCheckBox{"JSCheckBox"};
 
-template <class Rule, auto Member> constexpr JSFunctionSpec M(const char* name, std::uint16_t nargs) {
-  return fettle::Method<kJSCheckBox, Rule, Member>(name, nargs);
-}
+using M = fettle::Methods<kJSCheckBox>;
 
 const JSFunctionSpec kMethods[] = {
-    M<AtLeast<>, &CLuCheckBox::ScriptGetCheck>("GetCheck", 0),
-    M<Exactly<Flag>, &CLuCheckBox::ScriptSetCheck>("SetCheck", 1),
-    M<Exactly<String>, &CLuCheckBox::SetLabel>("SetText", 1),
+    M::Row<AtLeast<>, &CLuCheckBox::ScriptGetCheck>("GetCheck", 0),
+    M::Row<Exactly<Flag>, &CLuCheckBox::ScriptSetCheck>("SetCheck", 1),
+    M::Row<Exactly<String>, &CLuCheckBox::SetLabel>("SetText", 1),
     JS_FS_END,
 };
 

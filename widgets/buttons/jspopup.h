@@ -5,13 +5,11 @@
 
 namespace fettle {
 
-// Places the pop-up given as the first argument below `anchor`: a widget
-// object whose widget has a window, not the anchor itself.
+// Places the pop-up given as the first argument below `anchor`; anything
+// but a pop-up window widget does nothing.
 inline void PopWindowArg(CLuWidget* anchor, unsigned argc, const JS::Value* argv) {
   if (argc < 1) return;
-  CLuWidget* w = WidgetOfValue(argv[0]);
-  if (!w || w == anchor || !w->getwindow()) return;
-  PlacePopupWindow(anchor, w);
+  PlacePopupWindow(anchor, WidgetOfValue(argv[0]));
 }
 
 }  // namespace fettle

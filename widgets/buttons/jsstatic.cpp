@@ -17,18 +17,16 @@ JSBool StaticPopWindow(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* a
   return true;
 }
 
-template <class Rule, auto Member> constexpr JSFunctionSpec M(const char* name, std::uint16_t nargs) {
-  return fettle::Method<kJSStatic, Rule, Member>(name, nargs);
-}
+using M = fettle::Methods<kJSStatic>;
 
 const JSFunctionSpec kMethods[] = {
-    M<Exactly<Text>, &CLuStatic::SetLabel>("SetText", 1),
-    M<Exactly<Text>, &CLuStatic::SetImage>("SetImage", 1),
-    M<Exactly<Text>, &CLuStatic::SetHBitmap>("SetHBitmap", 1),
-    M<Exactly<Text>, &CLuStatic::SetBKColor>("SetBKColor", 1),
-    M<AtLeast<Truth>, &CLuStatic::SetMultiLine>("SetMultiLine", 1),
-    M<AtLeast<>, &CLuStatic::ReSetFont>("ReSetFont", 0),
-    M<Exactly<Text>, &CLuStatic::SetFontColor>("SetFontColor", 0),
+    M::Row<Exactly<Text>, &CLuStatic::SetLabel>("SetText", 1),
+    M::Row<Exactly<Text>, &CLuStatic::SetImage>("SetImage", 1),
+    M::Row<Exactly<Text>, &CLuStatic::SetHBitmap>("SetHBitmap", 1),
+    M::Row<Exactly<Text>, &CLuStatic::SetBKColor>("SetBKColor", 1),
+    M::Row<AtLeast<Truth>, &CLuStatic::SetMultiLine>("SetMultiLine", 1),
+    M::Row<AtLeast<>, &CLuStatic::ReSetFont>("ReSetFont", 0),
+    M::Row<Exactly<Text>, &CLuStatic::SetFontColor>("SetFontColor", 0),
     fettle::Irregular<StaticPopWindow>("PopWindow", 0),
     JS_FS_END,
 };

@@ -44,6 +44,18 @@ bool CLuStatic::TakesMouse() const {
   return forceOpenNotify || !onclickName.IsEmpty() || !ondoubleclickName.IsEmpty() || !onrightclickName.IsEmpty();
 }
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuStatic::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"background-color", u"background-image", u"border", u"color1", u"color2", u"color3",
+      u"coloring", u"drawmethod", u"forceopennotify", u"granularity", u"image", u"multiline", u"onclick",
+      u"ondoubleclick", u"onrightclick", u"shadow", u"shadow-color", u"shadow-offsetx", u"shadow-offsety",
+      u"sizetocontent", u"sizetoimage", u"text-align", u"text-floodflag", u"translucence", u"transparent",
+      nullptr,
+  };
+  return names;
+}
+
 int CLuStatic::preCreateControl() {
   using namespace fettle::attr;
   CLuWidget::preCreateControl();
@@ -111,7 +123,9 @@ int CLuStatic::LoadSkin(bool reload, bool) {
   picture.Destroy();
   if (reload && fettle::attr::Present(*this, u"background-image") && g_Setting) {
     const CString path = fettle::SkinFile(Get(u"background-image"));
-    if (picture.Load(path.GetString()) && sizeToImage) {
+    if (!picture.Load(path.GetString())) {
+      fettle::WarnUnreadablePicture(*this, path);
+    } else if (sizeToImage) {
       width = int(picture.GetWidth());
       height = int(picture.GetHeight());
     }
@@ -148,7 +162,7 @@ int CLuStatic::RefreshLanguage() {
 
 void CLuStatic::SetPictureFile(const CString& path) {
   picture.Destroy();
-  picture.Load(path.GetString());
+  if (!picture.Load(path.GetString())) fettle::WarnUnreadablePicture(*this, path);
   pictureFixed = 1;
   if (sizeToImage && picture.IsValid()) {
     width = int(picture.GetWidth());
@@ -206,16 +220,19 @@ void CLuStatic::OnPaint() {
   HDC back = fettle::ParentBackDC(*this);
   bool painted = false;
   if ((transparent || translucence == 255) && back) {
-    BitBlt(mem, R.left, R.top, R.right - R.left, R.bottom - R.top, back, left, top, SRCCOPY);
+    fettle::CopyParentBackground(mem, *this, R);
     painted = true;
   }
   if (!transparent && translucence >= 0 && translucence <= 255 && back) {
     BLENDFUNCTION bf{AC_SRC_OVER, 0, BYTE(translucence), 0};
-    AlphaBlend(mem, R.left, R.top, R.right - R.left, R.bottom - R.top, back, left, top, R.right - R.left,
+    const POINT at = fettle::ParentBackOffset(*this);
+    AlphaBlend(mem, R.left, R.top, R.right - R.left, R.bottom - R.top, back, at.x, at.y, R.right - R.left,
                R.bottom - R.top, bf);
     painted = true;
   }
   if (picture.IsValid()) {
+    // A picture drawn with its transparency shows the background under it.
+    if (sizeToImage && !painted) platform::paint::FillSolidRect(mem, R, backColor);
     if (sizeToImage) picture.Draw(mem, R);
     else picture.Stretch(mem, R);
     painted = true;

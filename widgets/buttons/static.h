@@ -15,6 +15,7 @@ class CLuStatic : public fettle::WindowWidget<CStatic> {
   ~CLuStatic() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int CalculateLayout() override;

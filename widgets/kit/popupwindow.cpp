@@ -1,13 +1,31 @@
 #include "widgets/kit/popupwindow.h"
 
-#include "host/document/luwidget.h"
+#include "host/document/luwindow.h"
 #include "host/tools/lutools.h"
 #include "platform/mfc/mfc.h"
 
 namespace fettle {
 
+namespace {
+
+HWND WindowOf(CLuWidget* w) {
+  auto* wnd = w ? static_cast<CWnd*>(w->getwindow()) : nullptr;
+  return wnd ? wnd->GetSafeHwnd() : nullptr;
+}
+
+}  // namespace
+
+bool IsPopupWindowWidget(CLuWidget* anchor, CLuWidget* popup) {
+  if (!anchor || !popup || popup == anchor) return false;
+  HWND h = WindowOf(popup);
+  if (!h || !::IsWindow(h) || !(::GetWindowLongW(h, GWL_STYLE) & WS_POPUP)) return false;
+  if (popup->parent && WindowOf(popup->parent) == h) return false;  // borrowed from its parent
+  CLuWidget* page = anchor->getContainWindow();
+  return !page || WindowOf(page) != h;
+}
+
 void PlacePopupWindow(CLuWidget* anchor, CLuWidget* popup) {
-  if (!anchor || !popup || !anchor->parent) return;
+  if (!anchor || !anchor->parent || !IsPopupWindowWidget(anchor, popup)) return;
   CWnd* parentWnd = static_cast<CWnd*>(anchor->parent->getwindow());
   CWnd* popWnd = static_cast<CWnd*>(popup->getwindow());
   if (!parentWnd || !popWnd || !parentWnd->m_hWnd || !popWnd->m_hWnd) return;

@@ -1,5 +1,7 @@
 #include "widgets/kit/windowwidget.h"
 
+#include <cstdio>
+
 #include "host/skin/setting.h"
 #include "host/tools/autofont.h"
 #include "widgets/kit/backbuffer.h"
@@ -15,6 +17,12 @@ CString SkinFile(const CString& name) { return g_Setting ? getSkinFolder() + u"/
 CWnd* ParentWindow(const CLuWidget& w) {
   CWnd* p = w.parent ? static_cast<CWnd*>(w.parent->getwindow()) : nullptr;
   return p && p->m_hWnd ? p : nullptr;
+}
+
+void WarnUnreadablePicture(const CLuWidget& w, const CString& file) {
+  const CString id = w.id;
+  std::fprintf(stderr, "fettle: %s%s%scannot read the picture %s; the built-in look is used\n",
+               id.IsEmpty() ? "" : "\"", id.ToUtf8().c_str(), id.IsEmpty() ? "" : "\": ", file.ToUtf8().c_str());
 }
 
 std::unique_ptr<CAutoFont> MakeWidgetFont(CLuWidget& w) {
@@ -86,17 +94,70 @@ BackBuffer::~BackBuffer() {
   DeleteDC(mem_);
 }
 
-bool BackBuffer::CopyParent(const CLuWidget& w, const RECT& area) {
-  HDC back = ParentBackDC(w);
+// Where the widget sits in the picture it copies from. The picture belongs
+// to the nearest ancestor that makes it (a tab control passes its parent's
+// on), so the offset comes from the windows, not from the widget's own
+// position in its parent; a widget without a window uses that position.
+POINT ParentBackOffset(const CLuWidget& w) {
+  CDC* back = w.parent ? w.parent->getBackDC() : nullptr;
+  POINT at{w.left, w.top};
+  const CLuWidget* owner = w.parent;
+  while (owner && owner->parent && const_cast<CLuWidget*>(owner->parent)->getBackDC() == back) owner = owner->parent;
+  auto* self = static_cast<CWnd*>(const_cast<CLuWidget&>(w).getwindow());
+  auto* ownerWnd = owner ? static_cast<CWnd*>(const_cast<CLuWidget*>(owner)->getwindow()) : nullptr;
+  if (!self || !ownerWnd || !self->m_hWnd || !ownerWnd->m_hWnd || self == ownerWnd) return at;
+  POINT origin{0, 0};
+  ::MapWindowPoints(self->m_hWnd, ownerWnd->m_hWnd, &origin, 1);
+  return origin;
+}
+
+bool CopyParentBackground(HDC dc, const CLuWidget& w, const RECT& area) {
+  CDC* backDC = w.parent ? w.parent->getBackDC() : nullptr;
+  HDC back = backDC ? backDC->GetSafeHdc() : nullptr;
   if (!back) return false;
-  BitBlt(mem_, area.left, area.top, area.right - area.left, area.bottom - area.top, back, w.left, w.top, SRCCOPY);
+  const POINT at = ParentBackOffset(w);
+  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, back, at.x + area.left,
+         at.y + area.top, SRCCOPY);
   return true;
 }
+
+void PaintBackground(HDC dc, const CLuWidget& w, const RECT& area, COLORREF fill, bool useParent) {
+  if (!useParent || !CopyParentBackground(dc, w, area)) platform::paint::FillSolidRect(dc, area, fill);
+}
+
+bool BackBuffer::CopyParent(const CLuWidget& w, const RECT& area) { return CopyParentBackground(mem_, w, area); }
 
 void BackBuffer::CopyParentOrFill(const CLuWidget& w, const RECT& area, COLORREF fill) {
   if (!CopyParent(w, area)) platform::paint::FillSolidRect(mem_, area, fill);
 }
 
 void BackBuffer::Present(int width, int height) { BitBlt(target_, 0, 0, width, height, mem_, 0, 0, SRCCOPY); }
+
+// ---- BackPicture --------------------------------------------------------------------------------
+
+HDC BackPicture::Begin(HDC compatible, int width, int height) {
+  width = width > 0 ? width : 1;
+  height = height > 0 ? height : 1;
+  // The same size keeps the picture: it is painted over whole.
+  if (dc_.GetSafeHdc() && bitmap_ && width == width_ && height == height_) return dc_.GetSafeHdc();
+  Release();
+  width_ = width;
+  height_ = height;
+  HDC screen = ::GetDC(nullptr);
+  dc_.Attach(::CreateCompatibleDC(screen));
+  ::ReleaseDC(nullptr, screen);
+  if (!dc_.GetSafeHdc()) return nullptr;
+  bitmap_ = ::CreateCompatibleBitmap(compatible, width, height);
+  old_ = bitmap_ ? ::SelectObject(dc_.GetSafeHdc(), bitmap_) : nullptr;
+  return dc_.GetSafeHdc();
+}
+
+void BackPicture::Release() {
+  if (dc_.GetSafeHdc() && old_) ::SelectObject(dc_.GetSafeHdc(), old_);
+  old_ = nullptr;
+  if (dc_.GetSafeHdc()) dc_.DeleteDC();
+  if (bitmap_) ::DeleteObject(bitmap_);
+  bitmap_ = nullptr;
+}
 
 }  // namespace fettle

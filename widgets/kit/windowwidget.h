@@ -18,6 +18,10 @@ namespace fettle {
 CString getSkinFolder();
 CString SkinFile(const CString& name);
 
+// Says on standard error that a picture the widget names cannot be read,
+// with the file and the widget's id; the widget goes on in its built-in look.
+void WarnUnreadablePicture(const CLuWidget& w, const CString& file);
+
 // The parent widget's window once it exists, else null.
 CWnd* ParentWindow(const CLuWidget& w);
 

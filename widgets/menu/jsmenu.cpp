@@ -43,10 +43,10 @@ JSBool MenuInsert(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, 
   return true;
 }
 
-// An item object, or a position.
+// An item object, or a position; null (or undefined) is neither.
 JSBool MenuRemove(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
   auto* m = fettle::WidgetOf<CLuMenu>(obj, kJSMenu);
-  if (!m || argc < 1) return true;
+  if (!m || argc < 1 || argv[0].isNullOrUndefined()) return true;
   if (argv[0].isObject()) {
     if (auto* item = fettle::ArgWidget<CLuMenuItem>(cx, argc, argv, 0, kJSMenuItem)) m->Remove(item);
     return true;
@@ -56,16 +56,14 @@ JSBool MenuRemove(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, 
   return true;
 }
 
-template <class Rule, auto Member> constexpr JSFunctionSpec M(const char* name, std::uint16_t nargs) {
-  return fettle::Method<kJSMenu, Rule, Member>(name, nargs);
-}
+using M = fettle::Methods<kJSMenu>;
 
 const JSFunctionSpec kMenuMethods[] = {
     fettle::Irregular<MenuPopup>("Popup", 1),
     fettle::Irregular<MenuInsert>("InsertMenu", 1),
     fettle::Irregular<MenuRemove>("RemoveMenu", 1),
-    M<AtLeast<>, &CLuMenu::Clear>("ClearMenu", 1),
-    M<AtLeast<Item, Bool>, &CLuMenu::SetItemEnable>("SetItemEnable", 1),
+    M::Row<AtLeast<>, &CLuMenu::Clear>("ClearMenu", 1),
+    M::Row<AtLeast<Item, Bool>, &CLuMenu::SetItemEnable>("SetItemEnable", 1),
     JS_FS_END,
 };
 
@@ -87,16 +85,14 @@ JSBool ItemSetCheck(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv
   return true;
 }
 
-template <class Rule, auto Member> constexpr JSFunctionSpec I(const char* name, std::uint16_t nargs) {
-  return fettle::Method<kJSMenuItem, Rule, Member>(name, nargs);
-}
+using I = fettle::Methods<kJSMenuItem>;
 
 const JSFunctionSpec kItemMethods[] = {
-    I<Exactly<Flag>, &CLuMenuItem::SetEnable>("SetEnable", 1),
+    I::Row<Exactly<Flag>, &CLuMenuItem::SetEnable>("SetEnable", 1),
     fettle::Irregular<ItemSetCheck>("SetCheck", 1),
-    I<AtLeast<>, &CLuMenuItem::GetCheck>("GetCheck", 0),
-    I<AtLeast<Text>, &CLuMenuItem::SetLabel>("SetText", 1),
-    I<Exactly<>, &CLuMenuItem::GetEnable>("GetEnable", 0),
+    I::Row<AtLeast<>, &CLuMenuItem::GetCheck>("GetCheck", 0),
+    I::Row<AtLeast<Text>, &CLuMenuItem::SetLabel>("SetText", 1),
+    I::Row<Exactly<>, &CLuMenuItem::GetEnable>("GetEnable", 0),
     JS_FS_END,
 };
 

@@ -32,6 +32,14 @@ void CLuMenuItem::HeldByMenus(bool held) {
   }
 }
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuMenuItem::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"type", u"label", u"enable", u"checked", u"accelerate", u"onclick", nullptr,
+  };
+  return names;
+}
+
 int CLuMenuItem::preCreateControl() {
   // The base operation is not run: an item reads its own attributes.
   id = Get(u"id");
@@ -80,6 +88,15 @@ CLuMenu::~CLuMenu() {
   // The entries go first, so the items learn of it; the handle goes with
   // CMenu. Sub-menus are held by their own objects and stay.
   RemoveAllEntries();
+}
+
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuMenu::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"label", u"background-color", u"selbar-color", u"text-color", u"seltext-color", u"disabletext-color",
+      u"maxheight", nullptr,
+  };
+  return names;
 }
 
 int CLuMenu::preCreateControl() {
@@ -198,15 +215,42 @@ void CLuMenu::Popup(const POINT* at) {
 
 // ---- script operations ------------------------------------------------------------------------
 
+namespace {
+
+// The first entry of `item` in `menu` or, failing that, in its sub-menus
+// (depth first, in position order): where it is, or false.
+bool FindInTree(HMENU menu, const CMenuXPItem* item, HMENU& where, UINT& pos, int depth = 0) {
+  if (!item || !::IsMenu(menu) || depth > 64) return false;
+  const int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    MENUITEMINFOW mi{};
+    mi.cbSize = sizeof mi;
+    mi.fMask = MIIM_DATA;
+    if (GetMenuItemInfoW(menu, UINT(i), TRUE, &mi) && mi.dwItemData == reinterpret_cast<ULONG_PTR>(item)) {
+      where = menu;
+      pos = UINT(i);
+      return true;
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (HMENU sub = ::GetSubMenu(menu, i); sub && FindInTree(sub, item, where, pos, depth + 1)) return true;
+  return false;
+}
+
+}  // namespace
+
 void CLuMenu::Insert(CLuMenuItem* item, int pos) {
   if (!item) return;
   AppendItem(0, item, nullptr, pos < -1 ? -1 : pos);
 }
 
-// The entry of exactly that item, wherever it is in this menu.
+// The entry of exactly that item, wherever it is in this menu's tree.
 void CLuMenu::Remove(CLuMenuItem* item) {
-  const int pos = item ? FindEntry(item) : -1;
-  if (pos >= 0) RemoveEntry(UINT(pos));
+  HMENU where = nullptr;
+  UINT pos = 0;
+  if (!FindInTree(m_hMenu, item, where, pos)) return;
+  ::RemoveMenu(where, pos, MF_BYPOSITION);
+  item->EntriesChanged();
 }
 
 void CLuMenu::RemoveAt(int pos) {
@@ -214,8 +258,10 @@ void CLuMenu::RemoveAt(int pos) {
 }
 
 void CLuMenu::SetItemEnable(CLuMenuItem* item, bool on) {
-  const int pos = item ? FindEntry(item) : -1;
-  if (pos >= 0) ::EnableMenuItem(m_hMenu, UINT(pos), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+  HMENU where = nullptr;
+  UINT pos = 0;
+  if (FindInTree(m_hMenu, item, where, pos))
+    ::EnableMenuItem(where, pos, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
 }
 
 namespace {

@@ -11,6 +11,7 @@ class CLuMenuItem : public CMenuXPItem, public CLuWidget {
   ~CLuMenuItem() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int RefreshLanguage() override;
   int CreateScriptObject() override;
@@ -41,6 +42,7 @@ class CLuMenu : public CMenuXP, public CLuWidget, public fettle::PopupMenuWidget
   ~CLuMenu() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int CreateChildControl() override;
   int LoadSkin(bool reloadImages, bool skinnedLook) override;

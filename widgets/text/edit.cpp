@@ -12,6 +12,7 @@
 #include "host/tools/balloonhelp.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
+#include "widgets/kit/backbuffer.h"
 
 namespace {
 
@@ -58,12 +59,23 @@ const platform::mfc::MessageMap& CLuEdit::GetThisMessageMap() {
 
 // ---- Host contract -----------------------------------------------------------------------------
 
+// The attributes this kind reads beyond the common ones (unknown ones are warned about).
+const char16_t* const* CLuEdit::AttributesRead() const {
+  static const char16_t* const names[] = {
+      u"text", u"background-color", u"border", u"border-color", u"image", u"leftmargin", u"rightmargin",
+      u"topmargin", u"maxchar", u"multiline", u"normalizefilename", u"number", u"passwordchar", u"readonly",
+      u"text-align", u"transparent", u"warningcontent", u"warningtitle", u"onchange", u"onclick",
+      u"ondbclick", u"onrightclick", u"KillFocus", nullptr,
+  };
+  return names;
+}
+
 int CLuEdit::preCreateControl() {
   CLuWidget::preCreateControl();
   if (width == 0) width = 100;
   if (height == 0) height = 20;
   using namespace fettle::attr;
-  SetEditFont(fettle::MakeWidgetFont(*this).release());
+  SetEditFont(fettle::MakeWidgetFont(*this));
   COLORREF c = 0;
   if (ColorIfPresent(*this, u"font-color", c)) SetForeColor(c);
   if (ColorIfPresent(*this, u"border-color", c)) SetBorderColor(c);
@@ -137,8 +149,15 @@ int CLuEdit::LoadSkin(bool reloadImages, bool) {
   if (reloadImages) {
     if (find_Properties(u"image") && g_Setting) {
       CString file = fettle::SkinFile(Get(u"image"));
-      image_.Load(file);
+      if (!image_.Load(file)) fettle::WarnUnreadablePicture(*this, file);
     }
+  }
+  // An edit made for a picture has no frame; without the picture it is a
+  // plain edit and gets its border back.
+  if (m_hWnd && find_Properties(u"image")) {
+    const bool framed = borderFlag && !image_.IsValid();
+    if (framed != ((GetExStyle() & WS_EX_STATICEDGE) != 0))
+      ModifyStyleEx(framed ? 0 : WS_EX_STATICEDGE, framed ? WS_EX_STATICEDGE : 0, SWP_FRAMECHANGED);
   }
   if (g_SkinCss) {
     if (const UStyleHints* h = g_SkinCss->getStyleHints(styleClass)) {
@@ -188,9 +207,12 @@ void CLuEdit::OnTextChanged() {
   }
   if (!alive) return;
   if (GetStyle() & ES_NUMBER) {
-    CString t = GetWindowText();
-    if (t != u"0" && t.GetLength() > 0 && t.GetString()[0] == u'0') {
-      CString rest(t.GetString() + 1);
+    // No leading zeros, however many the change brought; a lone zero stays.
+    const CString t = GetWindowText();
+    int zeros = 0;
+    while (zeros + 1 < t.GetLength() && t.GetString()[zeros] == u'0') ++zeros;
+    if (zeros > 0) {
+      CString rest(t.GetString() + zeros);
       SetWindowText(rest);
       SetSel(rest.GetLength(), rest.GetLength(), TRUE);
       SendMessage(EM_SCROLLCARET);
@@ -291,12 +313,7 @@ void CLuEdit::PaintImage() {
   const bool on = IsWindowEnabled();
   // Background: the parent's picture behind us, or a fill.
   bool copied = false;
-  if (transparentFlag && parent) {
-    if (CDC* back = parent->getBackDC(); back && back->m_hDC) {
-      ::BitBlt(dc, 0, 0, client.Width(), client.Height(), back->m_hDC, left, top, SRCCOPY);
-      copied = true;
-    }
-  }
+  if (transparentFlag) copied = fettle::CopyParentBackground(dc, *this, client);
   if (!copied) {
     HBRUSH b = (transparentFlag || on) ? CreateSolidBrush(FillColor()) : nullptr;
     ::FillRect(dc, &client, b ? b : GetSysColorBrush(COLOR_BTNFACE));

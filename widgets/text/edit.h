@@ -11,6 +11,7 @@ class CLuEdit : public fettle::WindowWidget<CReadOnlyEdit> {
   ~CLuEdit() override;
 
   int preCreateControl() override;
+  const char16_t* const* AttributesRead() const override;
   int CreateControl() override;
   int DoLayout() override;
   int CalculateLayout() override;

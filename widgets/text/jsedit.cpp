@@ -38,18 +38,16 @@ JSBool EditSetWndFocus(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* a
   return true;
 }
 
-template <class Rule, auto Member> constexpr JSFunctionSpec M(const char* name, std::uint16_t nargs) {
-  return fettle::Method<kJSEdit, Rule, Member>(name, nargs);
-}
+using M = fettle::Methods<kJSEdit>;
 
 const JSFunctionSpec kMethods[] = {
-    M<Exactly<Text>, &CLuEdit::SetText>("SetText", 1),
-    M<AtLeast<>, &CLuEdit::Text>("GetText", 1),
-    M<AtLeast<Int, Int>, &CLuEdit::ScriptSetSel>("SetSel", 1),
-    M<Exactly<Text>, &CLuEdit::ScriptSetTextColor>("SetTextColor", 1),
-    M<Exactly<Text>, &CLuEdit::ScriptSetBackColor>("SetBackColor", 1),
-    M<Exactly<Text>, &CLuEdit::SetData>("SetData", 1),
-    M<AtLeast<>, &CLuEdit::GetData>("GetData", 0),
+    M::Row<Exactly<Text>, &CLuEdit::SetText>("SetText", 1),
+    M::Row<AtLeast<>, &CLuEdit::Text>("GetText", 1),
+    M::Row<AtLeast<Int, Int>, &CLuEdit::ScriptSetSel>("SetSel", 1),
+    M::Row<Exactly<Text>, &CLuEdit::ScriptSetTextColor>("SetTextColor", 1),
+    M::Row<Exactly<Text>, &CLuEdit::ScriptSetBackColor>("SetBackColor", 1),
+    M::Row<Exactly<Text>, &CLuEdit::SetData>("SetData", 1),
+    M::Row<AtLeast<>, &CLuEdit::GetData>("GetData", 0),
     fettle::Irregular<EditShowCaret>("ShowCaret", 0),
     fettle::Irregular<EditSetWndFocus>("SetWndFocus", 0),
     JS_FS_END,

@@ -17,7 +17,6 @@ CReadOnlyEdit::CReadOnlyEdit() = default;
 CReadOnlyEdit::~CReadOnlyEdit() {
   if (m_hWnd) DestroyWindow();
   if (tip_ && ::IsWindow(tip_)) ::DestroyWindow(tip_);
-  delete font_;
   if (brush_) DeleteObject(brush_);
 }
 
@@ -42,12 +41,11 @@ void CReadOnlyEdit::SetFillColor(COLORREF color) {
   brush_ = CreateSolidBrush(color);
 }
 
-void CReadOnlyEdit::SetEditFont(CFont* font) {
-  if (font != font_) {
+void CReadOnlyEdit::SetEditFont(std::unique_ptr<CFont> font) {
+  if (font.get() != font_.get()) {
     // The edit lets go of the old handle before it is deleted.
     if (m_hWnd) ::SendMessageW(m_hWnd, WM_SETFONT, 0, FALSE);
-    delete font_;
-    font_ = font;
+    font_ = std::move(font);
   }
   ApplyFont();
 }

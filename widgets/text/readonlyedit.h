@@ -1,5 +1,6 @@
 // CReadOnlyEdit: the skinnable edit control other text widgets build on.
 #pragma once
+#include <memory>
 
 #include "platform/controls/edit/edit.h"
 #include "platform/mfc/mfc.h"
@@ -15,10 +16,10 @@ class CReadOnlyEdit : public CEdit {
   void SetForeColor(COLORREF color) { textColor_ = color; }
   void SetFillColor(COLORREF color);
   void SetBorderColor(COLORREF color) { frameColor_ = color; }
-  // Takes ownership of `font` (which may be null) and applies it.
-  void SetEditFont(CFont* font);
+  // Takes `font` (which may be null) and applies it.
+  void SetEditFont(std::unique_ptr<CFont> font);
   void ApplyFont();
-  CFont* EditFont() const { return font_; }
+  CFont* EditFont() const { return font_.get(); }
 
   void CreateBalloonTip(CWnd* parent, const CString& text, int icon, const CString& title);
   void SetBalloonTipTitle(int icon, const CString& title);
@@ -56,7 +57,7 @@ class CReadOnlyEdit : public CEdit {
   void OnTimer(UINT_PTR id);
 
  private:
-  CFont* font_ = nullptr;
+  std::unique_ptr<CFont> font_;
   COLORREF textColor_ = 0x000000;
   COLORREF fillColor_ = 0xFFFFFF;
   COLORREF frameColor_ = 0x000000;

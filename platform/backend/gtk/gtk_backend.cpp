@@ -333,6 +333,14 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the window layer destroys it, or not
 }
 
+// The window was destroyed from outside (xdotool windowclose, a crashed
+// compositor): the page is asked to close as with the close box. Handled
+// here, GTK leaves the widget to us, and the window layer destroys it.
+gboolean OnDestroyEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  win::InputCloseRequest(static_cast<Top*>(data)->hwnd);
+  return TRUE;
+}
+
 gboolean OnTimeout(gpointer fired) {
   *static_cast<bool*>(fired) = true;
   return G_SOURCE_REMOVE;
@@ -630,6 +638,7 @@ void Gtk::TopLevelCreated(HWND hwnd, const RECT& screenRect, bool popup) {
   g_signal_connect(t->window, "focus-out-event", G_CALLBACK(OnFocusOut), t);
   g_signal_connect(t->window, "configure-event", G_CALLBACK(OnConfigure), t);
   g_signal_connect(t->window, "delete-event", G_CALLBACK(OnDelete), t);
+  g_signal_connect(t->window, "destroy-event", G_CALLBACK(OnDestroyEvent), t);
   g_signal_connect(t->window, "map-event", G_CALLBACK(Impl::OnMap), t);
 
   t->rect = screenRect;
@@ -780,6 +789,11 @@ bool Gtk::GetClipboardText(CString& text) {
   g_free(s);
   text = CString::FromUtf8(crlf);
   return true;
+}
+
+void Gtk::Beep(UINT) {
+  if (!impl_->OnGtkThread()) return;
+  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_beep(d);
 }
 
 bool InstallGtkIfDisplay() {

@@ -33,6 +33,7 @@ class Gtk final : public Backend {
   void CaptureChanged(HWND hwndOrNull) override;
   bool SetClipboardText(const CString& text) override;
   bool GetClipboardText(CString& text) override;
+  void Beep(UINT type) override;
 
   struct Impl;
 

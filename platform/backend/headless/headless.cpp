@@ -165,6 +165,22 @@ int Headless::Presents() const {
   return presents_;
 }
 
+void Headless::Beep(UINT type) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++beeps_;
+  lastBeep_ = type;
+}
+
+int Headless::Beeps() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return beeps_;
+}
+
+UINT Headless::LastBeep() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastBeep_;
+}
+
 // ---- Synthetic input -----------------------------------------------------------------------
 
 namespace w = platform::window;

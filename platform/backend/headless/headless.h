@@ -46,6 +46,8 @@ class Headless : public Backend {
   void CaptureChanged(HWND hwndOrNull) override;
   bool SetClipboardText(const CString& text) override;
   bool GetClipboardText(CString& text) override;
+  // Silent; only counted, so tests can see that a beep was asked for.
+  void Beep(UINT type) override;
 
   // ---- Driving it -----------------------------------------------------------------------
   void AdvanceClock(std::uint64_t ms) { now_.fetch_add(ms); }
@@ -63,6 +65,8 @@ class Headless : public Backend {
   bool TopLevelRect(HWND hwnd, RECT* rect) const;  // false when unknown
   CString Title(HWND hwnd) const;
   int Presents() const;  // Present() calls so far
+  int Beeps() const;     // Beep() calls so far
+  UINT LastBeep() const;  // the type of the last one
 
   // Synthetic input in screen coordinates. Each call first handles what is
   // already queued, feeds the event as real input would come, then handles
@@ -101,6 +105,8 @@ class Headless : public Backend {
   bool hasClipboard_ = false;
   CString clipboard_;
   int presents_ = 0;
+  int beeps_ = 0;
+  UINT lastBeep_ = 0;
 
   std::atomic<std::uint64_t> now_{0};
   std::atomic<std::chrono::milliseconds> cap_{std::chrono::milliseconds(50)};

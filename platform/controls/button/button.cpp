@@ -163,10 +163,19 @@ void PaintStandard(HWND h, HDC dc) {
   }
   HGDIOBJ oldFont = SelectObject(dc, FontOf(*s));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  // The label takes the text colour the parent leaves in the DC when it
+  // gives the background brush; a disabled button's is always grey.
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const HBRUSH background =
+      BackgroundBrush(h, dc, t == BS_GROUPBOX || IsCheckType(t) ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN);
+  if (!IsWindow(h) || !(s = Get(h))) {
+    SelectObject(dc, oldFont);
+    return;
+  }
+  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
 
   if (t == BS_GROUPBOX) {
-    FillRect(dc, &rc, BackgroundBrush(h, dc, WM_CTLCOLORSTATIC));
+    FillRect(dc, &rc, background);
     SIZE ext{0, 0};
     GetTextExtentPoint32W(dc, u"Xg", 2, &ext);
     RECT frame = rc;
@@ -176,12 +185,12 @@ void PaintStandard(HWND h, HDC dc) {
       SIZE te{0, 0};
       GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &te);
       RECT tr{rc.left + 8, rc.top, rc.left + 8 + te.cx + 4, rc.top + ext.cy};
-      FillRect(dc, &tr, BackgroundBrush(h, dc, WM_CTLCOLORSTATIC));
+      FillRect(dc, &tr, background);
       RECT inner{tr.left + 2, tr.top, tr.right - 2, tr.bottom};
       DrawTextW(dc, text.GetString(), text.GetLength(), &inner, DT_LEFT | DT_TOP | DT_SINGLELINE);
     }
   } else if (IsCheckType(t)) {
-    FillRect(dc, &rc, BackgroundBrush(h, dc, WM_CTLCOLORSTATIC));
+    FillRect(dc, &rc, background);
     constexpr int kBox = 13;
     const int top = rc.top + (rc.bottom - rc.top - kBox) / 2;
     const bool left = (style & BS_LEFTTEXT) != 0;
@@ -206,7 +215,7 @@ void PaintStandard(HWND h, HDC dc) {
     }
   } else {
     // Push buttons (and the unknown styles, which look like them).
-    FillRect(dc, &rc, BackgroundBrush(h, dc, WM_CTLCOLORBTN));
+    FillRect(dc, &rc, background);
     RECT face = rc;
     if (t == BS_DEFPUSHBUTTON) {
       FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));

@@ -754,23 +754,17 @@ LRESULT Create(HWND hwnd, const CREATESTRUCTW* cs) {
   if (!e) return 0;  // WM_NCCREATE never reached us: an inert window, as for the other controls
   DWORD st = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
   if (st & ES_PASSWORD) e->mask = u'*';
+  // The whole caption, as WM_SETTEXT takes it.
   if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
-  if (!(st & ES_MULTILINE)) {
-    // A single line holds no line breaks.
-    std::size_t cut = e->text.find_first_of(u"\r\n");
-    if (cut != std::u16string::npos) e->text.resize(cut);
-  }
   return 0;
 }
 
 void SetText(HWND hwnd, LPCWSTR text) {
   Edit* e = Get(hwnd);
   if (!e) return;
+  // The whole text, line breaks too, in every mode: only a paste stops at a
+  // single line's first line break.
   e->text = text ? std::u16string(text) : std::u16string();
-  if (!Multi(e)) {
-    std::size_t cut = e->text.find_first_of(u"\r\n");
-    if (cut != std::u16string::npos) e->text.resize(cut);
-  }
   e->anchor = e->caret = 0;
   e->xOffset = 0;
   e->firstLine = 0;
@@ -839,8 +833,15 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       e->layoutDirty = true;
       Redraw(e);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(e) ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+      // A multi-line edit takes Return (a new line) and the other keys, but
+      // leaves Tab and Escape to the dialog: Tab moves on, Escape cancels.
+      const auto* m = reinterpret_cast<const MSG*>(lp);
+      const bool dialogKey = m && (((m->message == WM_KEYDOWN || m->message == WM_KEYUP) &&
+                                    (m->wParam == VK_TAB || m->wParam == VK_ESCAPE)) ||
+                                   (m->message == WM_CHAR && (m->wParam == u'\t' || m->wParam == 0x1B)));
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(e) && !dialogKey ? DLGC_WANTALLKEYS : 0);
+    }
     case WM_SETFOCUS:
       e->focused = true;
       Layout(e);

@@ -27,11 +27,21 @@ TEST(Actions, EveryActionParses) {
       "eval 1 + 2\n"
       "expect x == 3\n"
       "shot out.png screen\n"
-      "drop 1 2 /a /b\n";
+      "drop 1 2 /a /b\n"
+      "lang fr\n"
+      "skin dark\n"
+      "resize 320 240\n";
   std::vector<Action> a;
   std::string err;
   ASSERT_TRUE(lumen::ParseActions(text, "t.txt", a, err)) << err;
-  ASSERT_EQ(a.size(), 15u);
+  ASSERT_EQ(a.size(), 18u);
+  EXPECT_EQ(a[15].kind, ActionKind::Lang);
+  EXPECT_EQ(a[15].text, "fr");
+  EXPECT_EQ(a[16].kind, ActionKind::Skin);
+  EXPECT_EQ(a[16].text, "dark");
+  EXPECT_EQ(a[17].kind, ActionKind::Resize);
+  EXPECT_EQ(a[17].x, 320);
+  EXPECT_EQ(a[17].y, 240);
   EXPECT_EQ(a[0].kind, ActionKind::Move);
   EXPECT_EQ(a[0].line, 3);
   EXPECT_EQ(a[0].x, 10);
@@ -52,6 +62,28 @@ TEST(Actions, EveryActionParses) {
   EXPECT_EQ(a[14].paths, (std::vector<std::string>{"/a", "/b"}));
 }
 
+// Actions take the accelerator spellings too, and accelerators the
+// actions' (the accelerator side is tested with CLuTools).
+TEST(Actions, KeyNamesInBothSpellings) {
+  const std::pair<const char*, UINT> same[][2] = {
+      {{"Esc", VK_ESCAPE}, {"Escape", VK_ESCAPE}},   {{"Back", VK_BACK}, {"Backspace", VK_BACK}},
+      {{"Del", VK_DELETE}, {"delete", VK_DELETE}},   {{"Ins", VK_INSERT}, {"Insert", VK_INSERT}},
+      {{"PgUp", VK_PRIOR}, {"PageUp", VK_PRIOR}},    {{"PgDn", VK_NEXT}, {"pagedown", VK_NEXT}},
+      {{"Enter", VK_RETURN}, {"return", VK_RETURN}}, {{"F24", VK_F1 + 23}, {"f1", VK_F1}},
+  };
+  for (const auto& pair : same)
+    for (const auto& [name, vk] : pair) {
+      lumen::KeyChord k;
+      EXPECT_TRUE(lumen::ParseKeyName(name, k)) << name;
+      EXPECT_EQ(k.vk, vk) << name;
+    }
+  lumen::KeyChord k;
+  ASSERT_TRUE(lumen::ParseKeyName("Control+Shift+L", k));
+  EXPECT_TRUE(k.ctrl && k.shift && !k.alt && k.vk == UINT('L'));
+  ASSERT_TRUE(lumen::ParseKeyName("ctrl+l", k));
+  EXPECT_TRUE(k.ctrl && k.vk == UINT('L'));
+}
+
 TEST(Actions, BadLinesNameFileAndLine) {
   struct Case {
     const char* text;
@@ -62,7 +94,11 @@ TEST(Actions, BadLinesNameFileAndLine) {
       {"click 1 2 middle", "t.txt:1: click needs X Y [left|right]"},
       {"wheel 1 2", "t.txt:1: wheel needs X Y DELTA"},
       {"key hyper+a", "t.txt:1: unknown key 'hyper+a'"},
-      {"key F13", "t.txt:1: unknown key 'F13'"},
+      {"key F25", "t.txt:1: unknown key 'F25'"},
+      {"lang", "t.txt:1: lang needs CODE"},
+      {"skin a b", "t.txt:1: skin needs NAME"},
+      {"resize 10", "t.txt:1: resize needs W H, each from 1 to 8192"},
+      {"resize 0 10", "t.txt:1: resize needs W H, each from 1 to 8192"},
       {"wait -5", "t.txt:1: wait needs MS"},
       {"wait soon", "t.txt:1: wait needs MS"},
       {"expect", "t.txt:1: expect needs a script"},

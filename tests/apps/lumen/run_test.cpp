@@ -53,6 +53,12 @@ TEST(LumenRun, ExitStatuses) {
   Write(d + "/unknown.xul", "<window>\n\n  <sprocket/>\n</window>\n");
   Write(d + "/syntax.xul", "<window>\n<script>\nfunction (\n</script>\n</window>\n");
   Write(d + "/missingsrc.xul", "<window>\n<script src=\"nope.js\"/>\n</window>\n");
+  Write(d + "/noshot.txt", "expect true\nshot " + d + "/no/such/folder/x.png\nexpect false\n");
+  Write(d + "/nolang.txt", "lang xx\nexpect false\n");
+  Write(d + "/badlang.txt", "lang ../en\n");
+  Write(d + "/noskin.txt", "skin nosuchskin\n");
+  Write(d + "/badsize.txt", "resize 20000 10\n");
+  Write(d + "/close.txt", "eval close()\nexpect false\n");
 
   struct Case {
     std::string args;
@@ -72,6 +78,17 @@ TEST(LumenRun, ExitStatuses) {
       {d + "/page.xul --plugin " + std::string(NOENTRY_LIB), 2, "has no entry 'getdevops'"},
       {d + "/page.xul --skin nosuchskin", 2, "nosuchskin"},
       {d + "/page.xul --bogus", 2, "unknown option --bogus"},
+      // No failure passes for success: a shot not written, a language or
+      // skin that cannot be read, a size past the limits.
+      {d + "/page.xul --actions " + d + "/noshot.txt", 2, "noshot.txt:2: the screenshot was not written"},
+      {d + "/page.xul --actions " + d + "/nolang.txt", 2, "nolang.txt:1: " + d + "/lang/xx.lang: cannot read"},
+      {d + "/page.xul --actions " + d + "/badlang.txt", 2, "badlang.txt:1: '../en': not a language name"},
+      {d + "/page.xul --actions " + d + "/noskin.txt", 2, "noskin.txt:1: "},
+      {d + "/page.xul --actions " + d + "/badsize.txt", 2, "badsize.txt:1: resize needs W H, each from 1 to 8192"},
+      // close() ends the run at once, successfully; a screenshot still
+      // asked for cannot be taken then.
+      {d + "/page.xul --actions " + d + "/close.txt", 0, ""},
+      {d + "/page.xul --actions " + d + "/close.txt --screenshot " + d + "/late.png", 2, "closed before the screenshot"},
   };
   for (const Case& c : cases) {
     Result r = RunLumen(c.args);

@@ -183,6 +183,35 @@ case "$name" in
     python3 "$here/pixel.py" "$work/normal.png" 24 24 28a03c || fail "not the normal slice"
     python3 "$here/pixel.py" "$work/hover.png" 24 24 dc2828 || fail "not the hover slice"
     ;;
+  keyboard)
+    start keyboard.xul keyboard.txt "Sign in"
+    # The page window has the keyboard; Tab reaches the first edit, then
+    # the password, so nothing typed lands in the wrong field.
+    xdotool key Tab
+    xdotool type --delay 40 "ann"
+    xdotool key Tab
+    xdotool type --delay 40 "secret"
+    xdotool key Return
+    await printed "ok ann/secret" || fail "Return did not click OK with both fields filled"
+    # Shift+Tab goes back to the user name, whose text Tab selected.
+    xdotool key shift+Tab
+    xdotool type --delay 40 "bob"
+    xdotool key Return
+    await printed "ok bob/secret" || fail "Shift+Tab did not go back to the user name"
+    xdotool key Escape
+    await printed "cancel" || fail "Escape did not click Cancel"
+    finish
+    ;;
+  language)
+    start language.xul language.txt "Greeter"
+    # The switch to French retitles the window and widens the check box.
+    await xdotool search --onlyvisible --name "Salutations" >/dev/null || fail "the title did not change"
+    xdotool mousemove --window "$wid" 120 18 click 1
+    await printed "start 1" || fail "the check box did not grow with its French label"
+    # A window destroyed from outside ends lumen too.
+    xdotool windowclose "$wid"
+    finish
+    ;;
   *)
     echo "unknown case $name"
     exit 2

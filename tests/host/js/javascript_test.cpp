@@ -139,16 +139,59 @@ TEST_F(ScriptHost, WatchdogStopsARunawayScriptAndHandler) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(run("while (true) {}", "loop.js"));
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(Has(err, "loop.js: script interrupted"));
+  EXPECT_TRUE(Has(err, "loop.js:1: script interrupted"));
 
   testing::internal::CaptureStderr();
   JS::RootedValue r(cx);
   EXPECT_FALSE(js->CallFunctionW(u"spin", nullptr, r.address(), u""));
-  EXPECT_TRUE(Has(testing::internal::GetCapturedStderr(), "spin: script interrupted"));
+  EXPECT_TRUE(Has(testing::internal::GetCapturedStderr(), "in spin(): script interrupted"));
 
   // A script that ends in time is not touched by a stale request.
   EXPECT_TRUE(js->EvaluateToBool("var n = 0; for (var i = 0; i < 1000; ++i) n += i; n == 499500", "ok.js", 1));
   js->SetTimeLimit(saved);
+}
+
+TEST_F(ScriptHost, MemoryLimitStopsARunawayScript) {
+  const auto saved = js->MemoryLimit();
+  js->SetMemoryLimit(std::uint64_t(64) << 20);
+  const char* hogs[] = {
+      "var a = []; for (;;) a.push(new Array(100000).fill(1.5));",  // elements outside the engine's heap
+      "var b = []; for (;;) b.push({n: b.length});",                 // objects in it
+  };
+  for (const char* hog : hogs) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run(hog, "hog.js")) << hog;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Has(err, "hog.js:1") && Has(err, "64 MB")) << err;
+    EXPECT_TRUE(run("a = b = undefined; true"));
+  }
+  js->ForceGC();
+  js->SetMemoryLimit(saved);
+  EXPECT_TRUE(js->EvaluateToBool("new Array(1000).fill(0).length === 1000", "after.js", 1));
+}
+
+TEST_F(ScriptHost, HostFunctionsAndGlobalsAreSeen) {
+  int calls = 0;
+  ASSERT_TRUE(js->DefineFunction("poke", [&calls] { ++calls; }));
+  EXPECT_TRUE(js->EvaluateToBool("poke() === undefined && typeof poke === 'function'", "p.js", 1));
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(run("var plain = 3; function fn() {} var holder = { twice(n) { return n + n; } };"));
+  EXPECT_TRUE(js->HasGlobal(u"print"));
+  EXPECT_TRUE(js->HasGlobal(u"plain"));
+  EXPECT_FALSE(js->HasFunction(u"plain"));
+  EXPECT_TRUE(js->HasFunction(u"fn"));
+  EXPECT_FALSE(js->HasGlobal(u"nowhere"));
+  // A method of an object, with the object as this.
+  ASSERT_TRUE(run("var seen = null; holder.note = function (s) { seen = [this === holder, s]; };"));
+  JSObject* holder = nullptr;
+  {
+    JS::RootedValue v(cx);
+    ASSERT_TRUE(js->EvaluateScript(std::string_view("holder"), "h.js", 1, v.address()));
+    holder = &v.toObject();
+    EXPECT_TRUE(js->CallMethodW(holder, u"note", u"s", u"hi"));
+    EXPECT_FALSE(js->CallMethodW(holder, u"absent", u""));
+  }
+  EXPECT_TRUE(js->EvaluateToBool("seen[0] === true && seen[1] === 'hi'", "s.js", 1));
 }
 
 TEST_F(ScriptHost, PrintWritesItsArgumentsOnOneLine) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/base/base.h"
 
 using platform::HandleKind;
@@ -41,6 +43,22 @@ TEST(HandleTable, PermanentObjectsSurviveRemove) {
   auto h = reinterpret_cast<void*>(Handles::Add(HandleKind::Brush, std::move(t)));
   EXPECT_EQ(Handles::Remove(h, HandleKind::Brush), nullptr);
   EXPECT_NE(Handles::Find(h, HandleKind::Brush), nullptr);
+}
+
+// Each thread keeps its recent finds: a removal on another thread must still
+// make the handle dead here, and other live handles stay found.
+TEST(HandleTable, RemovalOnAnotherThreadEndsThisThreadsFinds) {
+  auto a = reinterpret_cast<void*>(Handles::Add(HandleKind::Font, std::make_unique<Thing>(1)));
+  auto b = reinterpret_cast<void*>(Handles::Add(HandleKind::Font, std::make_unique<Thing>(2)));
+  ASSERT_NE(Handles::Find(a, HandleKind::Font), nullptr);
+  ASSERT_NE(Handles::Find(b, HandleKind::Font), nullptr);
+  std::thread([a] { EXPECT_NE(Handles::Remove(a, HandleKind::Font), nullptr); }).join();
+  EXPECT_EQ(Handles::Find(a, HandleKind::Font), nullptr);
+  EXPECT_EQ(Handles::KindOf(a), HandleKind::None);
+  ASSERT_NE(Handles::Get<Thing>(b, HandleKind::Font), nullptr);
+  EXPECT_EQ(Handles::Get<Thing>(b, HandleKind::Font)->value, 2);
+  Handles::Remove(b, HandleKind::Font);
+  EXPECT_EQ(Handles::Find(b, HandleKind::Font), nullptr);
 }
 
 TEST(Utf, RoundTripsAndRepairsMalformedInput) {

@@ -1,6 +1,8 @@
 // Pixel checks of the GDI rasteriser on memory DCs.
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/paint/pixels.h"
@@ -824,4 +826,38 @@ TEST(GdiObjects, SelectionReturnsThePreviousObjectAndRestoreDCGoesBack) {
   EXPECT_EQ(lp.lopnWidth.x, 3);
   EXPECT_EQ(lp.lopnColor, kRed);
   DeleteObject(c);
+}
+
+// The thread that draws first does so without a lock until another thread
+// draws; from then on both lock, and each still gets exactly its own pixels.
+TEST(GdiThreads, AWorkerDrawingAlongsideTheFirstThreadGetsItsOwnPixels) {
+  MemDC mine(40, 30, kWhite);
+  std::atomic<bool> go{false};
+  std::atomic<int> workerWrong{0};
+  std::thread worker([&] {
+    MemDC theirs(40, 30, kWhite);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < 300; ++i) {
+      RECT r{i % 20, 0, i % 20 + 20, 30};
+      FillRect(theirs.dc, &r, blue);
+      if (GetPixel(theirs.dc, i % 20, 5) != kBlue) ++workerWrong;
+    }
+    DeleteObject(blue);
+  });
+  HBRUSH red = CreateSolidBrush(kRed);
+  int wrong = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (i == 10) go.store(true);
+    RECT r{i % 20, 0, i % 20 + 20, 30};
+    FillRect(mine.dc, &r, red);
+    SetBkMode(mine.dc, TRANSPARENT);
+    TextOutW(mine.dc, 0, 0, u"x", 1);
+    if (GetPixel(mine.dc, i % 20 + 19, 29) != kRed) ++wrong;
+  }
+  worker.join();
+  DeleteObject(red);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(workerWrong.load(), 0);
+  EXPECT_EQ(mine.Count(kBlue), 0);
 }

@@ -303,3 +303,89 @@ TEST_F(PaintCycle, InvalidateFromAWorkerThreadPaintsOnTheWindowThread) {
   EXPECT_FALSE(ok);
   Settle();
 }
+
+// Clipping, invalidation and hit testing give the same answers whether a
+// parent has a few children (walked one by one) or many (looked up by place).
+TEST_F(PaintCycle, FewAndManyChildrenClipInvalidateAndHitTestAlike) {
+  for (int n : {4, 64}) {
+    HWND top = Top(WS_POPUP | WS_VISIBLE, {0, 0, 400, 300});
+    std::vector<HWND> kids;
+    std::vector<RECT> rects;
+    for (int i = 0; i < n; ++i) {
+      RECT r{(i % 16) * 12, (i / 16) * 12, (i % 16) * 12 + 20, (i / 16) * 12 + 20};  // each overlaps the next
+      kids.push_back(Child(top, r, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS));
+      rects.push_back(r);
+      Paints(kids.back(), "kid", kRed);
+    }
+    HWND a = kids[0], b = kids[1];  // b is newer, so above a where they overlap
+    Paints(top, "top", kWhite);
+    Paints(b, "b", kBlue);
+    Settle();
+    auto repaint = [](HWND h) { RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+    const POINT both{15, 5};
+    auto hit = [&](POINT p) {
+      POINT s = p;
+      ClientToScreen(top, &s);
+      HWND viaScreen = WindowFromPoint(s);
+      EXPECT_EQ(viaScreen, ChildWindowFromPoint(top, p)) << n;
+      return viaScreen;
+    };
+    repaint(a);
+    EXPECT_EQ(At(top, both.x, both.y), kBlue) << n;
+    EXPECT_EQ(hit(both), b) << n;
+    // Moved away, b clips nothing there; moved back under a, a wins.
+    SetWindowPos(b, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    repaint(a);
+    EXPECT_EQ(At(top, both.x, both.y), kRed) << n;
+    EXPECT_EQ(hit(both), a) << n;
+    SetWindowPos(b, HWND_BOTTOM, 12, 0, 0, 0, SWP_NOSIZE | SWP_NOREDRAW);
+    repaint(b);
+    EXPECT_EQ(At(top, both.x, both.y), kRed) << n;
+    EXPECT_EQ(hit(both), a) << n;
+    // Put straight under b, between two siblings: b is on top again.
+    SetWindowPos(a, b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+    repaint(b);
+    repaint(a);
+    EXPECT_EQ(At(top, both.x, both.y), kBlue) << n;
+    EXPECT_EQ(hit(both), b) << n;
+    // Invalidating part of the parent reaches exactly the children under it.
+    Settle();
+    paints.clear();
+    const RECT area{30, 10, 34, 14};
+    RedrawWindow(top, &area, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (int i = 0; i < n; ++i) {
+      RECT r = i == 1 ? RECT{12, 0, 32, 20} : rects[size_t(i)], meet{};
+      EXPECT_EQ(paints[kids[size_t(i)]], IntersectRect(&meet, &r, &area) ? 1 : 0) << n << " child " << i;
+    }
+    // A destroyed child neither clips nor is hit.
+    DestroyWindow(b);
+    repaint(a);
+    EXPECT_EQ(At(top, both.x, both.y), kRed) << n;
+    EXPECT_EQ(hit(both), a) << n;
+    DestroyWindow(top);
+  }
+}
+
+// The loop visits only children owed a paint or holding one that is; a
+// window owed one still gets it after its parent moves to another window.
+TEST_F(PaintCycle, AWindowOwedAPaintIsFoundAfterItsParentMoves) {
+  HWND a = Top(), b = Top(WS_POPUP | WS_VISIBLE, {300, 10, 500, 160});
+  HWND holder = Child(a, {0, 0, 100, 100});
+  HWND inner = Child(holder, {10, 10, 50, 50});
+  Paints(inner, "inner", kBlue);
+  Settle();
+  paints.clear();
+  InvalidateRect(inner, nullptr, TRUE);
+  SetParent(holder, b);
+  ShowWindow(holder, SW_SHOWNA);
+  Settle();
+  EXPECT_EQ(paints[inner], 1);
+  POINT p{20, 20};
+  EXPECT_EQ(At(inner, p.x, p.y), kBlue);
+  // Nothing owed: nothing painted, however often the loop looks.
+  paints.clear();
+  for (int i = 0; i < 3; ++i) Settle();
+  EXPECT_EQ(paints[inner], 0);
+  DestroyWindow(a);
+  DestroyWindow(b);
+}

@@ -311,3 +311,65 @@ TEST_F(TextTest, OddInputIsHandled) {
   SelectObject(m->dc, old);
   DeleteObject(unknown);
 }
+
+// Painting keeps shaped lines and their glyph masks: a line drawn again,
+// under a clip, partly off the surface or on a colour, must match a fresh one.
+TEST_F(TextTest, RepeatedTextMatchesItsFirstDrawingUnderAnyClip) {
+  const std::u16string text = u"Cached & clipped 123";
+  auto fresh = Dc();
+  ASSERT_TRUE(TextOutW(fresh->dc, 7, 9, text.c_str(), int(text.size())));
+  const auto want = fresh->Snapshot();
+  ASSERT_NE(fresh->Bounds(), (RECT{0, 0, 0, 0}));
+  struct Case {
+    const char* name;
+    RECT clip;  // empty: none
+    int dx;     // drawn this far left of (7, 9), the DC's origin moved back
+  } cases[] = {
+      {"again", {}, 0},
+      {"left half", {0, 0, 60, 60}, 0},
+      {"through the glyphs", {20, 12, 47, 19}, 0},
+      {"partly off the surface", {}, 40},
+  };
+  for (const Case& c : cases) {
+    auto m = Dc();
+    if (c.clip.right > c.clip.left) IntersectClipRect(m->dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    SetViewportOrgEx(m->dc, -c.dx, 0, nullptr);
+    ASSERT_TRUE(TextOutW(m->dc, 7, 9, text.c_str(), int(text.size())));
+    const auto got = m->Snapshot();
+    int wrong = 0;
+    for (int y = 0; y < m->h; ++y)
+      for (int x = 0; x < m->w; ++x) {
+        bool inClip = c.clip.right <= c.clip.left ||
+                      (x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom);
+        int sx = x + c.dx;
+        COLORREF expect = !inClip ? kWhite : sx < m->w ? want[size_t(y) * size_t(m->w) + size_t(sx)] : kWhite;
+        wrong += got[size_t(y) * size_t(m->w) + size_t(x)] != expect;
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+  // The same text in another colour or with the font underlined is not the
+  // kept drawing.
+  auto red = Dc();
+  SetTextColor(red->dc, kRed);
+  TextOutW(red->dc, 7, 9, text.c_str(), int(text.size()));
+  EXPECT_GT(red->Count(kRed), 0);
+  EXPECT_EQ(red->Count(kBlack), 0);
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof lf, &lf);
+  lf.lfUnderline = TRUE;
+  HFONT under = CreateFontIndirectW(&lf);
+  auto u = Dc();
+  SelectObject(u->dc, under);
+  TextOutW(u->dc, 7, 9, text.c_str(), int(text.size()));
+  auto ink = [](const MemDC& d) { return d.w * d.h - d.Count(kWhite); };
+  EXPECT_GT(ink(*u), ink(*fresh) + 10) << "an underline adds a row of ink";
+  SelectObject(u->dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(under);
+  // DrawText keeps its broken lines by width: the same words wrap anew in a
+  // narrower box.
+  auto w1 = Dc(), w2 = Dc();
+  RECT wide{0, 0, 200, 60}, narrow{0, 0, 60, 60};
+  int h1 = DrawTextW(w1->dc, u"one two three", -1, &wide, DT_WORDBREAK);
+  int h2 = DrawTextW(w2->dc, u"one two three", -1, &narrow, DT_WORDBREAK);
+  EXPECT_GT(h2, h1);
+}

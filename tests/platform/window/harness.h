@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
+#include "platform/window/input.h"
 #include "platform/window/window.h"
 
 namespace wtest {
@@ -90,6 +91,36 @@ class WindowTest : public ::testing::Test {
   HWND Child(HWND parent, RECT r, DWORD style = WS_CHILD | WS_VISIBLE, int id = 0, DWORD ex = 0) {
     return CreateWindowExW(ex, kClass, u"child", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
                            reinterpret_cast<HMENU>(std::uintptr_t(id)), nullptr, nullptr);
+  }
+  // Presses the left button at `p`; whenever the loop the press opens (a
+  // scroll bar's tracking, say) waits, runs the next of `steps`, and after
+  // the last one releases the button where the pointer is. Without such a
+  // loop the steps run after the press.
+  void HoldLeft(POINT p, std::vector<std::function<void()>> steps = {}) {
+    std::size_t next = 0;
+    bool released = false;
+    auto release = [&] {
+      released = true;
+      POINT at{};
+      GetCursorPos(&at);
+      platform::window::InputMouseButton(at, platform::window::Button::Left, false);
+    };
+    headless->SetIdleHandler([&]() -> bool {
+      if (next < steps.size()) {
+        steps[next++]();
+        return true;
+      }
+      if (released) return false;
+      release();
+      return true;
+    });
+    headless->MouseDown(p);
+    headless->SetIdleHandler(nullptr);
+    while (next < steps.size()) steps[next++]();
+    if (!released) {
+      release();
+      platform::window::PumpPending();
+    }
   }
   platform::backend::Headless* headless = nullptr;
 };

@@ -1,5 +1,6 @@
 // The window tree: creation and destruction order, longs, subclassing,
 // positions, frames and the rejection of dead handles.
+#include "platform/window/input.h"
 #include "tests/platform/window/harness.h"
 
 using namespace wtest;
@@ -468,6 +469,15 @@ TEST_F(WindowTest, DefaultPlaceAndSizeOnlyForOverlappedWindows) {
     EXPECT_EQ(r.right - r.left > 0 && r.bottom - r.top > 0, c.sized) << c.name;
     DestroyWindow(h);
   }
+}
+
+// MessageBeep goes to the back end: silent and counted headless.
+TEST_F(WindowTest, MessageBeepReachesTheBackEnd) {
+  const int before = headless->Beeps();
+  EXPECT_TRUE(MessageBeep(MB_OK));
+  EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
+  EXPECT_EQ(headless->Beeps(), before + 2);
+  EXPECT_EQ(headless->LastBeep(), MB_ICONEXCLAMATION);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/js/javascript.h"
 #include "platform/backend/headless/headless.h"
 #include "tests/support/widget_fixture.h"
+#include "widgets/kit/popupwindow.h"
 #include "widgets/menu/menu.h"
 
 namespace {
@@ -107,6 +108,52 @@ TEST_F(MenuWidgets, ScriptChangesEntries) {
   Eval("m.ClearMenu();");
   EXPECT_EQ(GetMenuItemCount(h), 0);
   EXPECT_TRUE(IsMenu(sub->m_hMenu));  // clearing never destroys a sub-menu
+}
+
+// RemoveMenu and SetItemEnable find an item's entry in the sub-menus too;
+// null is no position.
+TEST_F(MenuWidgets, ItemEntriesAreFoundInSubMenus) {
+  HMENU h = menu->m_hMenu, s = sub->m_hMenu;
+  menu->SetItemEnable(deep, false);
+  EXPECT_EQ(State(s, 0) & MF_GRAYED, MF_GRAYED);
+  menu->SetItemEnable(deep, true);
+  EXPECT_EQ(State(s, 0) & MF_GRAYED, 0u);
+  Eval("var it = new JSMenuItem(); it.SetText('Made'); m.sub.InsertMenu(it, 0);");
+  ASSERT_EQ(GetMenuItemCount(s), 2);
+  Eval("m.SetItemEnable(it, false);");
+  EXPECT_EQ(State(s, 0) & MF_GRAYED, MF_GRAYED);
+  Eval("m.RemoveMenu(null); m.RemoveMenu(undefined);");
+  EXPECT_EQ(GetMenuItemCount(h), 4);
+  Eval("m.RemoveMenu(it);");
+  EXPECT_EQ(GetMenuItemCount(s), 1);
+  EXPECT_EQ(GetMenuItemCount(h), 4);
+  menu->Remove(deep);
+  EXPECT_EQ(GetMenuItemCount(s), 0);
+  EXPECT_EQ(deep->EntryCount(), 0);
+  // An item at both levels: the menu's own entry goes first.
+  menu->Insert(open, -1);
+  sub->Insert(open, -1);
+  menu->Remove(open);
+  EXPECT_EQ(menu->FindEntry(open), 3);
+  EXPECT_EQ(sub->FindEntry(open), 0);
+  menu->Remove(open);
+  menu->Remove(open);
+  EXPECT_EQ(sub->FindEntry(open), -1);
+  EXPECT_EQ(open->EntryCount(), 0);
+}
+
+// A menu or an item has no window of its own: PopWindow leaves the page
+// window where it is.
+TEST_F(MenuWidgets, PopWindowIgnoresMenusAndItems) {
+  win->ShowWindow(SW_SHOW);
+  CRect before, after;
+  win->GetWindowRect(&before);
+  for (CLuWidget* w : std::initializer_list<CLuWidget*>{menu, sub, open, deep}) {
+    EXPECT_FALSE(fettle::IsPopupWindowWidget(sub, w));
+    fettle::PlacePopupWindow(sub, w);
+  }
+  win->GetWindowRect(&after);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(MenuWidgets, ScriptItemsSurviveCollectionWhileInAMenu) {

@@ -137,3 +137,33 @@ TEST_F(EditWidgets, WholeTextsThroughTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit whose picture cannot be read is a plain edit with its border (a
+// warning names the file); with its picture it has none; border="false"
+// keeps it off either way.
+TEST_F(EditWidgets, UnreadablePictureGivesThePlainFramedEdit) {
+  CLuEdit* missing = Add<CLuEdit>({{u"id", u"m"}, {u"image", u"nothing.png"}, {u"text", u"shown"}});
+  CLuEdit* pictured = Add<CLuEdit>({{u"image", u"field.png"}, {u"top", u"30"}});
+  CLuEdit* bare = Add<CLuEdit>({{u"image", u"nothing.png"}, {u"border", u"false"}, {u"top", u"60"}});
+  testing::internal::CaptureStderr();
+  Build();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("nothing.png"), std::string::npos) << err;
+  EXPECT_FALSE(missing->HasImage());
+  EXPECT_TRUE(missing->GetExStyle() & WS_EX_STATICEDGE);
+  EXPECT_FALSE(pictured->GetExStyle() & WS_EX_STATICEDGE);
+  EXPECT_FALSE(bare->GetExStyle() & WS_EX_STATICEDGE);
+  CRect client;
+  missing->GetClientRect(&client);
+  EXPECT_LT(client.Width(), 100) << "the border takes its share of the window";
+  EXPECT_EQ(missing->Text(), u"shown");
+  // A skin reload that finds the picture takes the border away again.
+  missing->Put(u"image", u"field.png");
+  missing->LoadSkin(true, true);
+  EXPECT_TRUE(missing->HasImage());
+  EXPECT_FALSE(missing->GetExStyle() & WS_EX_STATICEDGE);
+}
+
+}  // namespace

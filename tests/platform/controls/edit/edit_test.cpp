@@ -450,9 +450,15 @@ TEST_F(EditTest, MultiLineEditingAndWrapping) {
   EXPECT_GT(SendMessageW(w, EM_GETLINECOUNT, 0, 0), 2);
   int second = int(SendMessageW(w, EM_LINEINDEX, 1, 0));
   EXPECT_EQ(second % 4, 0) << "lines break after a space";
-  // A single line drops line breaks.
+  // A single line keeps a text's line breaks, on its one line.
   HWND s = Make(ES_AUTOHSCROLL, u"one\r\ntwo", 200, 24, 10, 230);
-  EXPECT_EQ(Text(s), u"one");
+  EXPECT_EQ(Text(s), u"one\r\ntwo");
+  SetWindowTextW(s, u"a\nb\r\nc");
+  EXPECT_EQ(Text(s), u"a\nb\r\nc");
+  EXPECT_EQ(SendMessageW(s, EM_GETLINECOUNT, 0, 0), 1);
+  Focus(s);
+  Key(VK_END);
+  EXPECT_EQ(Sel(s), std::make_pair(6, 6));
 }
 
 TEST_F(EditTest, MarginsAndFormattingRectangle) {

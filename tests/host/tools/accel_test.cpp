@@ -32,6 +32,11 @@ TEST(Accelerator, ParsesText) {
       {u"Alt+PgDn", true, FVIRTKEY | FALT, VK_NEXT},
       {u"Ctrl+Space", true, FVIRTKEY | FCONTROL, VK_SPACE},
       {u"Esc", true, FVIRTKEY, VK_ESCAPE},
+      // The automation's spellings too.
+      {u"Escape", true, FVIRTKEY, VK_ESCAPE},
+      {u"Ctrl+Back", true, FVIRTKEY | FCONTROL, VK_BACK},
+      {u"Ctrl+Backspace", true, FVIRTKEY | FCONTROL, VK_BACK},
+      {u"shift+Return", true, FVIRTKEY | FSHIFT, VK_RETURN},
       {u"Ctrl+F", true, FVIRTKEY | FCONTROL, 'F'},  // F alone is a letter, not a function key
       // Refused: typing keys without Ctrl or Alt, unknown names, malformed text.
       {u"S", false, 0, 0},

@@ -520,6 +520,41 @@ TEST_F(GtkDisplay, GrabEndsWithTheCapturingPopup) {
   EXPECT_FALSE(PointerGrabbed());
 }
 
+TEST_F(GtkDisplay, DropDownKeepsTheGrabAcrossHandOver) {
+  // A drop-down list: a no-activate topmost pop-up whose capture moves
+  // between it and a child; the pointer outside the application keeps coming.
+  HWND owner = Open(WS_OVERLAPPED, RECT{100, 100, 300, 250}, RGB(20, 20, 20));
+  ASSERT_TRUE(owner);
+  HWND drop = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"FettleGtkTest", u"",
+                              WS_POPUP | WS_BORDER, 120, 160, 120, 80, owner, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(drop);
+  HWND list = CreateWindowExW(0, u"FettleGtkTest", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 78, drop,
+                              reinterpret_cast<HMENU>(101), nullptr, nullptr);
+  SetCapture(drop);  // taken before it shows, as the list does while it is made
+  SetWindowPos(drop, HWND_TOPMOST, 120, 160, 120, 80, SWP_SHOWWINDOW);
+  UpdateWindow(drop);
+  ASSERT_TRUE(PumpUntil([] { return PointerGrabbed(); }));
+  EXPECT_EQ(GetActiveWindow(), owner);
+  ReleaseCapture();
+  SetCapture(list);
+  PumpUntil([] { return false; }, 2);
+  EXPECT_TRUE(PointerGrabbed());
+  g_log.clear();
+  ASSERT_EQ(Xdotool("mousemove 20 30 click 1"), 0);
+  POINT origin{0, 0};
+  ClientToScreen(list, &origin);
+  ASSERT_TRUE(PumpUntil([] { return Count(WM_LBUTTONUP) > 0; }));
+  const Msg* down = First(WM_LBUTTONDOWN);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->hwnd, list);
+  EXPECT_EQ(GET_X_LPARAM(down->lp), 20 - origin.x);
+  EXPECT_EQ(GET_Y_LPARAM(down->lp), 30 - origin.y);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  DestroyWindow(drop);
+  PumpUntil([] { return false; }, 3);
+  EXPECT_FALSE(PointerGrabbed());
+}
+
 TEST_F(GtkDisplay, ClipboardTextRoundTrips) {
   auto& b = platform::backend::Current();
   // Outside the basic plane, and both line ends: the desktop's clipboard
@@ -535,6 +570,12 @@ TEST_F(GtkDisplay, ClipboardTextRoundTrips) {
     ASSERT_TRUE(b.GetClipboardText(back));
     EXPECT_EQ(back.ToUtf8(), CString(c.get).ToUtf8());
   }
+}
+
+// MessageBeep rings the display's bell: it reaches GDK and comes back.
+TEST_F(GtkDisplay, MessageBeepRingsTheBell) {
+  EXPECT_TRUE(MessageBeep(MB_OK));
+  EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
 }
 
 }  // namespace

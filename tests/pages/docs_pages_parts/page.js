@@ -1,0 +1,1 @@
+var fromFile = "page.js";
