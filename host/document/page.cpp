@@ -191,7 +191,8 @@ bool Page::Load(const PageSettings& s, const WidgetFactory* plugin, std::string&
     for (int i = 0; i < window_->GetChildCount(); ++i) {
       CLuWidget* c = window_->GetChild(i);
       const CString id = c->Get(u"id", true);
-      if (!id.IsEmpty() && js->HasGlobal(id))
+      // Another page's widget by that name is replaced, not hidden.
+      if (!id.IsEmpty() && js->HasGlobal(id) && !js->HasWidgetGlobal(id))
         Warn(c, "id \"" + id.ToUtf8() + "\" hides the global " + id.ToUtf8() + " from the page's scripts");
     }
 

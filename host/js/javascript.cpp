@@ -568,6 +568,17 @@ bool CJavaScript::HasGlobal(const char16_t* name) const {
   return found;
 }
 
+bool CJavaScript::HasWidgetGlobal(const char16_t* name) const {
+  if (!HasGlobal(name)) return false;
+  JS::RootedObject global(cx_, impl_->global);
+  JS::RootedValue v(cx_);
+  if (!JS_GetUCProperty(cx_, global, name, platform::u16len(name), &v)) {
+    JS_ClearPendingException(cx_);
+    return false;
+  }
+  return v.isObject() && carriesPrivate(&v.toObject());
+}
+
 bool CJavaScript::HasFunction(const char16_t* name) const {
   if (!HasGlobal(name)) return false;
   JS::RootedObject global(cx_, impl_->global);

@@ -129,6 +129,8 @@ class CJavaScript {
   // True when the global object has a property `name` (of any kind), or a
   // callable one.
   bool HasGlobal(const char16_t* name) const;
+  // A global holding a widget's object (one an earlier page left behind).
+  bool HasWidgetGlobal(const char16_t* name) const;
   bool HasFunction(const char16_t* name) const;
   // Defines (or replaces) the global function `name`: calling it runs `fn`
   // and gives undefined. The engine keeps `fn` until Destroy.

@@ -1,17 +1,21 @@
 // The standard controls' class-library wrappers: CButton, CStatic, CEdit,
-// CToolInfo, CToolTipCtrl, CListBox, CSpinButtonCtrl, CTabCtrl and
-// CSliderCtrl (CScrollBar is in afxwnd.h, which hands it to
-// OnHScroll/OnVScroll). The controls themselves (platform/controls) know
-// nothing of the class library; these sit on top of both.
+// CToolInfo, CToolTipCtrl, CListBox, CSpinButtonCtrl, CTabCtrl, CSliderCtrl,
+// CImageList, CHeaderCtrl and CListCtrl (CScrollBar is in afxwnd.h, which
+// hands it to OnHScroll/OnVScroll). The controls themselves (platform/controls)
+// know nothing of the class library; these sit on top of both.
 #pragma once
 #include "platform/controls/button/button.h"
 #include "platform/controls/edit/edit.h"
+#include "platform/controls/header/header.h"
+#include "platform/controls/imagelist/imagelist.h"
 #include "platform/controls/listbox/listbox.h"
+#include "platform/controls/listview/listview.h"
 #include "platform/controls/static/static.h"
 #include "platform/controls/tab/tab.h"
 #include "platform/controls/tooltip/tooltip.h"
 #include "platform/controls/trackbar/trackbar.h"
 #include "platform/controls/updown/updown.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
 
 class CButton : public CWnd {
@@ -410,4 +414,281 @@ class CListBox : public CWnd {
     if (result) *result = TRUE;
     return TRUE;
   }
+};
+
+// CImageList: owns its list unless detached.
+class CImageList {
+ public:
+  CImageList() = default;
+  CImageList(const CImageList&) = delete;
+  CImageList& operator=(const CImageList&) = delete;
+  ~CImageList() { DeleteImageList(); }
+
+  BOOL Create(int cx, int cy, UINT flags, int initial, int grow) {
+    DeleteImageList();
+    m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+    return m_hImageList != nullptr;
+  }
+  BOOL Attach(HIMAGELIST himl) {
+    if (m_hImageList || !himl) return FALSE;
+    m_hImageList = himl;
+    return TRUE;
+  }
+  HIMAGELIST Detach() {
+    HIMAGELIST h = m_hImageList;
+    m_hImageList = nullptr;
+    return h;
+  }
+  BOOL DeleteImageList() {
+    if (!m_hImageList) return FALSE;
+    ImageList_Destroy(Detach());
+    return TRUE;
+  }
+  HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+  operator HIMAGELIST() const { return m_hImageList; }
+
+  int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+  BOOL SetImageCount(UINT count) { return ImageList_SetImageCount(m_hImageList, count); }
+  int Add(CBitmap* image, CBitmap* mask) {
+    return ImageList_Add(m_hImageList, image ? HBITMAP(*image) : nullptr, mask ? HBITMAP(*mask) : nullptr);
+  }
+  int Add(CBitmap* image, COLORREF maskColor) {
+    return ImageList_AddMasked(m_hImageList, image ? HBITMAP(*image) : nullptr, maskColor);
+  }
+  BOOL Replace(int i, CBitmap* image, CBitmap* mask) {
+    return ImageList_Replace(m_hImageList, i, image ? HBITMAP(*image) : nullptr, mask ? HBITMAP(*mask) : nullptr);
+  }
+  BOOL Remove(int i) { return ImageList_Remove(m_hImageList, i); }
+  COLORREF SetBkColor(COLORREF bk) { return ImageList_SetBkColor(m_hImageList, bk); }
+  COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
+  BOOL GetImageInfo(int i, IMAGEINFO* info) const { return ImageList_GetImageInfo(m_hImageList, i, info); }
+  BOOL Draw(CDC* dc, int i, POINT pt, UINT style) {
+    return dc && ImageList_Draw(m_hImageList, i, dc->GetSafeHdc(), pt.x, pt.y, style);
+  }
+  BOOL DrawEx(CDC* dc, int i, POINT pt, SIZE sz, COLORREF bk, COLORREF fg, UINT style) {
+    return dc && ImageList_DrawEx(m_hImageList, i, dc->GetSafeHdc(), pt.x, pt.y, sz.cx, sz.cy, bk, fg, style);
+  }
+
+  HIMAGELIST m_hImageList = nullptr;
+};
+
+class CHeaderCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_HEADERW, u"", style, rect, parent, id);
+  }
+  int GetItemCount() const { return int(SendMessage(HDM_GETITEMCOUNT)); }
+  int InsertItem(int pos, HDITEMW* item) { return int(SendMessage(HDM_INSERTITEMW, WPARAM(pos), LPARAM(item))); }
+  BOOL DeleteItem(int pos) { return BOOL(SendMessage(HDM_DELETEITEM, WPARAM(pos))); }
+  BOOL GetItem(int pos, HDITEMW* item) const { return BOOL(SendMessage(HDM_GETITEMW, WPARAM(pos), LPARAM(item))); }
+  BOOL SetItem(int pos, HDITEMW* item) { return BOOL(SendMessage(HDM_SETITEMW, WPARAM(pos), LPARAM(item))); }
+  BOOL GetItemRect(int index, LPRECT rect) const {
+    return BOOL(SendMessage(HDM_GETITEMRECT, WPARAM(index), LPARAM(rect)));
+  }
+  BOOL Layout(HDLAYOUT* layout) { return BOOL(SendMessage(HDM_LAYOUT, 0, LPARAM(layout))); }
+  int HitTest(LPHDHITTESTINFO info) { return int(SendMessage(HDM_HITTEST, 0, LPARAM(info))); }
+  int OrderToIndex(int order) const { return int(SendMessage(HDM_ORDERTOINDEX, WPARAM(order))); }
+  BOOL GetOrderArray(LPINT array, int count) const { return BOOL(SendMessage(HDM_GETORDERARRAY, WPARAM(count), LPARAM(array))); }
+  BOOL SetOrderArray(int count, LPINT array) { return BOOL(SendMessage(HDM_SETORDERARRAY, WPARAM(count), LPARAM(array))); }
+  // The list stays the caller's; the previous one is returned.
+  HIMAGELIST SetImageList(HIMAGELIST images) {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(HDM_SETIMAGELIST, 0, LPARAM(images)));
+  }
+  HIMAGELIST SetImageList(CImageList* images) { return SetImageList(images ? images->m_hImageList : nullptr); }
+  HIMAGELIST GetImageList() const { return reinterpret_cast<HIMAGELIST>(SendMessage(HDM_GETIMAGELIST)); }
+  // Owner-drawn items get their WM_DRAWITEM reflected here.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (ReflectChildNotify(message, wp, lp, result)) return TRUE;
+    if (message != WM_DRAWITEM || !lp) return FALSE;
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+    if (result) *result = TRUE;
+    return TRUE;
+  }
+};
+
+// CListCtrl. Its header is the list's own header window, which a derived
+// class may subclass (SubclassWindow on GetHeaderCtrl()->m_hWnd).
+class CListCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_LISTVIEWW, u"", style, rect, parent, id);
+  }
+  BOOL CreateEx(DWORD exStyle, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::CreateEx(exStyle, WC_LISTVIEWW, u"", style, rect, parent, id);
+  }
+  using CWnd::CreateEx;
+
+  // ---- Items ----
+  int GetItemCount() const { return int(SendMessage(LVM_GETITEMCOUNT)); }
+  BOOL SetItemCount(int count) { return BOOL(SendMessage(LVM_SETITEMCOUNT, WPARAM(count))); }
+  BOOL SetItemCountEx(int count, DWORD flags = LVSICF_NOINVALIDATEALL) {
+    return BOOL(SendMessage(LVM_SETITEMCOUNT, WPARAM(count), LPARAM(flags)));
+  }
+  int InsertItem(const LVITEMW* item) { return int(SendMessage(LVM_INSERTITEMW, 0, LPARAM(item))); }
+  int InsertItem(int index, LPCWSTR text) { return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0); }
+  int InsertItem(int index, LPCWSTR text, int image) { return InsertItem(LVIF_TEXT | LVIF_IMAGE, index, text, 0, 0, image, 0); }
+  int InsertItem(UINT mask, int index, LPCWSTR text, UINT state, UINT stateMask, int image, LPARAM lp) {
+    LVITEMW it{};
+    it.mask = mask;
+    it.iItem = index;
+    it.pszText = const_cast<LPWSTR>(text);
+    it.state = state;
+    it.stateMask = stateMask;
+    it.iImage = image;
+    it.lParam = lp;
+    return InsertItem(&it);
+  }
+  BOOL DeleteItem(int index) { return BOOL(SendMessage(LVM_DELETEITEM, WPARAM(index))); }
+  BOOL DeleteAllItems() { return BOOL(SendMessage(LVM_DELETEALLITEMS)); }
+  BOOL GetItem(LVITEMW* item) const { return BOOL(SendMessage(LVM_GETITEMW, 0, LPARAM(item))); }
+  BOOL SetItem(const LVITEMW* item) { return BOOL(SendMessage(LVM_SETITEMW, 0, LPARAM(item))); }
+  CString GetItemText(int index, int sub) const {
+    // Grown until the text fits.
+    for (int cap = 256;; cap *= 4) {
+      std::u16string buf(std::size_t(cap), u'\0');
+      LVITEMW it{};
+      it.iSubItem = sub;
+      it.pszText = buf.data();
+      it.cchTextMax = cap;
+      const int n = int(SendMessage(LVM_GETITEMTEXTW, WPARAM(index), LPARAM(&it)));
+      if (n < cap - 1 || cap >= (1 << 20)) return CString(buf.c_str(), n);
+    }
+  }
+  int GetItemText(int index, int sub, LPWSTR text, int len) const {
+    LVITEMW it{};
+    it.iSubItem = sub;
+    it.pszText = text;
+    it.cchTextMax = len;
+    return int(SendMessage(LVM_GETITEMTEXTW, WPARAM(index), LPARAM(&it)));
+  }
+  BOOL SetItemText(int index, int sub, LPCWSTR text) {
+    LVITEMW it{};
+    it.iSubItem = sub;
+    it.pszText = const_cast<LPWSTR>(text);
+    return BOOL(SendMessage(LVM_SETITEMTEXTW, WPARAM(index), LPARAM(&it)));
+  }
+  DWORD_PTR GetItemData(int index) const {
+    LVITEMW it{};
+    it.mask = LVIF_PARAM;
+    it.iItem = index;
+    return GetItem(&it) ? DWORD_PTR(it.lParam) : 0;
+  }
+  BOOL SetItemData(int index, DWORD_PTR data) {
+    LVITEMW it{};
+    it.mask = LVIF_PARAM;
+    it.iItem = index;
+    it.lParam = LPARAM(data);
+    return SetItem(&it);
+  }
+  UINT GetItemState(int index, UINT mask) const { return UINT(SendMessage(LVM_GETITEMSTATE, WPARAM(index), LPARAM(mask))); }
+  BOOL SetItemState(int index, UINT state, UINT mask) {
+    LVITEMW it{};
+    it.state = state;
+    it.stateMask = mask;
+    return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(index), LPARAM(&it)));
+  }
+  UINT GetSelectedCount() const { return UINT(SendMessage(LVM_GETSELECTEDCOUNT)); }
+  int GetNextItem(int index, int flags) const { return int(SendMessage(LVM_GETNEXTITEM, WPARAM(index), LPARAM(flags))); }
+  // POSITION is the selected index + 1; 0 ends.
+  using POSITION = std::intptr_t;
+  POSITION GetFirstSelectedItemPosition() const { return POSITION(GetNextItem(-1, LVNI_SELECTED) + 1); }
+  int GetNextSelectedItem(POSITION& pos) const {
+    const int i = int(pos) - 1;
+    pos = POSITION(GetNextItem(i, LVNI_SELECTED) + 1);
+    return i;
+  }
+  int GetSelectionMark() const { return int(SendMessage(LVM_GETSELECTIONMARK)); }
+  int SetSelectionMark(int index) { return int(SendMessage(LVM_SETSELECTIONMARK, 0, LPARAM(index))); }
+  BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+    return BOOL(SendMessage(LVM_SORTITEMS, WPARAM(data), reinterpret_cast<LPARAM>(compare)));
+  }
+
+  // ---- Geometry and hit tests ----
+  BOOL GetItemRect(int index, LPRECT rect, UINT code) const {
+    if (!rect) return FALSE;
+    rect->left = LONG(code);
+    return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(index), LPARAM(rect)));
+  }
+  BOOL GetSubItemRect(int index, int sub, int code, CRect& rect) const {
+    rect.top = sub;
+    rect.left = code;
+    return BOOL(SendMessage(LVM_GETSUBITEMRECT, WPARAM(index), LPARAM(static_cast<RECT*>(&rect))));
+  }
+  int HitTest(LVHITTESTINFO* info) const { return int(SendMessage(LVM_HITTEST, 0, LPARAM(info))); }
+  int HitTest(CPoint pt, UINT* flags = nullptr) const {
+    LVHITTESTINFO ht{pt, 0, -1, 0, 0};
+    const int i = HitTest(&ht);
+    if (flags) *flags = ht.flags;
+    return i;
+  }
+  int SubItemHitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_SUBITEMHITTEST, 0, LPARAM(info))); }
+  BOOL EnsureVisible(int index, BOOL partialOk) { return BOOL(SendMessage(LVM_ENSUREVISIBLE, WPARAM(index), LPARAM(partialOk))); }
+  BOOL Scroll(CSize size) { return BOOL(SendMessage(LVM_SCROLL, WPARAM(size.cx), LPARAM(size.cy))); }
+  int GetTopIndex() const { return int(SendMessage(LVM_GETTOPINDEX)); }
+  int GetCountPerPage() const { return int(SendMessage(LVM_GETCOUNTPERPAGE)); }
+  BOOL RedrawItems(int first, int last) { return BOOL(SendMessage(LVM_REDRAWITEMS, WPARAM(first), LPARAM(last))); }
+  BOOL Update(int index) { return BOOL(SendMessage(LVM_UPDATE, WPARAM(index))); }
+  BOOL Arrange(UINT code) { return BOOL(SendMessage(LVM_ARRANGE, WPARAM(code))); }
+
+  // ---- Columns ----
+  int InsertColumn(int col, const LVCOLUMNW* column) { return int(SendMessage(LVM_INSERTCOLUMNW, WPARAM(col), LPARAM(column))); }
+  int InsertColumn(int col, LPCWSTR heading, int format = LVCFMT_LEFT, int width = -1, int sub = -1) {
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT | LVCF_FMT;
+    c.pszText = const_cast<LPWSTR>(heading);
+    c.fmt = format;
+    if (width >= 0) c.mask |= LVCF_WIDTH, c.cx = width;
+    if (sub >= 0) c.mask |= LVCF_SUBITEM, c.iSubItem = sub;
+    return InsertColumn(col, &c);
+  }
+  BOOL DeleteColumn(int col) { return BOOL(SendMessage(LVM_DELETECOLUMN, WPARAM(col))); }
+  BOOL GetColumn(int col, LVCOLUMNW* column) const { return BOOL(SendMessage(LVM_GETCOLUMNW, WPARAM(col), LPARAM(column))); }
+  BOOL SetColumn(int col, const LVCOLUMNW* column) { return BOOL(SendMessage(LVM_SETCOLUMNW, WPARAM(col), LPARAM(column))); }
+  int GetColumnWidth(int col) const { return int(SendMessage(LVM_GETCOLUMNWIDTH, WPARAM(col))); }
+  BOOL SetColumnWidth(int col, int cx) { return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(col), MAKELPARAM(WORD(cx), 0))); }
+  BOOL SetColumnOrderArray(int count, LPINT order) { return BOOL(SendMessage(LVM_SETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order))); }
+  BOOL GetColumnOrderArray(LPINT order, int count) const { return BOOL(SendMessage(LVM_GETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order))); }
+  // The header's own object when a class subclassed it, else a view of the
+  // handle kept by the list (attached to nothing, destroying nothing).
+  CHeaderCtrl* GetHeaderCtrl() const {
+    HWND h = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    if (!h) return nullptr;
+    if (auto* own = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(h))) return own;
+    headerView_.m_hWnd = h;
+    return &headerView_;
+  }
+
+  // ---- Looks ----
+  DWORD GetExtendedStyle() const { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+  DWORD SetExtendedStyle(DWORD ex) { return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(ex))); }
+  HIMAGELIST SetImageList(HIMAGELIST images, int which) {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, WPARAM(which), LPARAM(images)));
+  }
+  HIMAGELIST SetImageList(CImageList* images, int which) { return SetImageList(images ? images->m_hImageList : nullptr, which); }
+  HIMAGELIST GetImageList(int which) const { return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, WPARAM(which))); }
+  COLORREF GetBkColor() const { return COLORREF(SendMessage(LVM_GETBKCOLOR)); }
+  BOOL SetBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETBKCOLOR, 0, LPARAM(c))); }
+  COLORREF GetTextColor() const { return COLORREF(SendMessage(LVM_GETTEXTCOLOR)); }
+  BOOL SetTextColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTCOLOR, 0, LPARAM(c))); }
+  COLORREF GetTextBkColor() const { return COLORREF(SendMessage(LVM_GETTEXTBKCOLOR)); }
+  BOOL SetTextBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTBKCOLOR, 0, LPARAM(c))); }
+  BOOL SetBkImage(const LVBKIMAGEW* image) { return BOOL(SendMessage(LVM_SETBKIMAGEW, 0, LPARAM(image))); }
+  BOOL SetBkImage(HBITMAP bmp, BOOL tile = TRUE, int xOffsetPercent = 0, int yOffsetPercent = 0) {
+    LVBKIMAGEW b{};
+    b.ulFlags = (bmp ? LVBKIF_SOURCE_HBITMAP : LVBKIF_SOURCE_NONE) | (tile ? LVBKIF_STYLE_TILE : 0);
+    b.hbm = bmp;
+    b.xOffsetPercent = xOffsetPercent;
+    b.yOffsetPercent = yOffsetPercent;
+    return SetBkImage(&b);
+  }
+  CSize SetIconSpacing(int cx, int cy) {
+    const DWORD r = DWORD(SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(WORD(cx), WORD(cy))));
+    return CSize(LOWORD(r), HIWORD(r));
+  }
+
+  ~CListCtrl() override { headerView_.m_hWnd = nullptr; }
+
+ private:
+  mutable CHeaderCtrl headerView_;
 };

@@ -7,6 +7,7 @@
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
 #include "widgets/kit/backbuffer.h"
+#include "widgets/kit/skinpicture.h"
 
 // ---- CHoverButtonEx ----------------------------------------------------------------------------
 
@@ -225,7 +226,7 @@ int CLuButton::LoadSkin(bool reload, bool skinned) {
       SetOwnerDraw(false);
     } else {
       const CString path = fettle::SkinFile(Get(u"image"));
-      if (stripImage.Load(path.GetString())) {
+      if (fettle::LoadSkinPicture(stripImage, path)) {
         stripWidth = int(stripImage.GetWidth());
         stripHeight = int(stripImage.GetHeight());
       } else {

@@ -7,6 +7,7 @@
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
 #include "widgets/kit/backbuffer.h"
+#include "widgets/kit/skinpicture.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ int CLuCheckBox::LoadSkin(bool reload, bool skinned) {
   boxImage.Destroy();
   if (reload && fettle::attr::Present(*this, u"image") && !fettle::getSkinFolder().IsEmpty()) {
     const CString path = fettle::SkinFile(Get(u"image"));
-    if (!boxImage.Load(path.GetString())) fettle::WarnUnreadablePicture(*this, path);
+    if (!fettle::LoadSkinPicture(boxImage, path)) fettle::WarnUnreadablePicture(*this, path);
   }
   CLuWidget::LoadSkin(reload, skinned);
   if (m_hWnd) Invalidate();

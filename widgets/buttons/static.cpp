@@ -14,6 +14,7 @@
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
 #include "widgets/kit/backbuffer.h"
+#include "widgets/kit/skinpicture.h"
 
 CLuStatic::CLuStatic()
     : effectColor1(GetSysColor(COLOR_BTNFACE)),
@@ -123,7 +124,7 @@ int CLuStatic::LoadSkin(bool reload, bool) {
   picture.Destroy();
   if (reload && fettle::attr::Present(*this, u"background-image") && g_Setting) {
     const CString path = fettle::SkinFile(Get(u"background-image"));
-    if (!picture.Load(path.GetString())) {
+    if (!fettle::LoadSkinPicture(picture, path)) {
       fettle::WarnUnreadablePicture(*this, path);
     } else if (sizeToImage) {
       width = int(picture.GetWidth());
@@ -162,7 +163,7 @@ int CLuStatic::RefreshLanguage() {
 
 void CLuStatic::SetPictureFile(const CString& path) {
   picture.Destroy();
-  if (!picture.Load(path.GetString())) fettle::WarnUnreadablePicture(*this, path);
+  if (!fettle::LoadSkinPicture(picture, path)) fettle::WarnUnreadablePicture(*this, path);
   pictureFixed = 1;
   if (sizeToImage && picture.IsValid()) {
     width = int(picture.GetWidth());

@@ -8,6 +8,7 @@
 #include "host/tools/lutools.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
+#include "widgets/kit/skinpicture.h"
 
 CLuPanel::CLuPanel() {
   styleClass = u"panel";
@@ -145,7 +146,7 @@ int CLuPanel::CalculateLayout() {
 int CLuPanel::LoadSkin(bool reload, bool skinned) {
   backImage.Destroy();
   if (reload) {
-    if (fettle::attr::Present(*this, u"image")) backImage.Load(fettle::SkinFile(Get(u"image")).GetString());
+    if (fettle::attr::Present(*this, u"image")) fettle::LoadSkinPicture(backImage, fettle::SkinFile(Get(u"image")));
     if (fettle::attr::Present(*this, u"image-shadow")) {
       shadowPath_ = fettle::SkinFile(Get(u"image-shadow"));
       shadowImage = std::make_unique<Gdiplus::Bitmap>(shadowPath_.GetString());
@@ -304,8 +305,14 @@ BOOL CLuPanel::OnCommand(WPARAM wp, LPARAM lp) {
   return CXPGroupBox::OnCommand(wp, lp);
 }
 
+// A translated key ends the walk: the panels around this one and the page
+// window would translate it again, and the focused control would still get it.
 BOOL CLuPanel::PreTranslateMessage(MSG* msg) {
-  if (g_Haccel && m_hWnd) TranslateAcceleratorW(m_hWnd, g_Haccel, msg);
-  if (msg) fettle::FireEvent(this, u"onmessage", u"iii", int(msg->message), int(msg->wParam), int(msg->lParam));
+  if (!msg) return FALSE;
+  fettle::WindowGuard alive(this);
+  const bool translated = g_Haccel && m_hWnd && TranslateAcceleratorW(m_hWnd, g_Haccel, msg);
+  if (!alive) return TRUE;
+  fettle::FireEvent(this, u"onmessage", u"iii", int(msg->message), int(msg->wParam), int(msg->lParam));
+  if (translated || !alive) return TRUE;
   return CXPGroupBox::PreTranslateMessage(msg);
 }

@@ -13,6 +13,7 @@
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
 #include "widgets/kit/backbuffer.h"
+#include "widgets/kit/skinpicture.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ int CLuEdit::LoadSkin(bool reloadImages, bool) {
   if (reloadImages) {
     if (find_Properties(u"image") && g_Setting) {
       CString file = fettle::SkinFile(Get(u"image"));
-      if (!image_.Load(file)) fettle::WarnUnreadablePicture(*this, file);
+      if (!fettle::LoadSkinPicture(image_, file)) fettle::WarnUnreadablePicture(*this, file);
     }
   }
   // An edit made for a picture has no frame; without the picture it is a

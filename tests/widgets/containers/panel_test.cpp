@@ -12,11 +12,13 @@
 #include "widgets/buttons/static.h"
 #include "widgets/containers/group.h"
 #include "widgets/containers/panel.h"
+#include "widgets/containers/tabctrl.h"
 
 namespace {
 
 const auto* g_env = fettle::test::AddWidgetEnvironment(
-    {800, 600}, {fettle::RegisterJSPanel, fettle::RegisterJSGroup, fettle::RegisterJSButton,
+    {800, 600}, {fettle::RegisterJSPanel, fettle::RegisterJSGroup, fettle::RegisterJSTabCtrl,
+                 fettle::RegisterJSTabItem, fettle::RegisterJSButton,
                  fettle::RegisterJSCheckBox, fettle::RegisterJSStatic, [] {
                    GetJavaScript()->EvaluateScript(std::string_view("var calls = [];"
                                                                     "function note(n) { calls.push(n); }"),
