@@ -35,3 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Encode(out, CXIMAGE_FORMAT_PNG, 0, bytes);
   return 0;
 }
+
+// The run's memory limit is about what one picture asks for: the sanitizer's
+// quarantine of freed blocks (256 MB by default) would fill most of it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }

@@ -1,5 +1,7 @@
 #include "platform/image/codec.h"
 
+#include "platform/image/headers.h"
+
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -41,26 +43,6 @@ bool PlausibleTarga(const std::uint8_t* d, std::size_t n) {
   const bool typeOk = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
   const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
   return colorMapType <= 1 && typeOk && depthOk && Le16(d + 12) > 0 && Le16(d + 14) > 0;
-}
-
-std::uint32_t Le32(const std::uint8_t* p) { return std::uint32_t(Le16(p)) | (std::uint32_t(Le16(p + 2)) << 16); }
-
-// The BMP reader trusts the header's own size field when it buffers the
-// header, so a forged one would make it ask for gigabytes.
-bool PlausibleBmp(const std::uint8_t* d, std::size_t n) {
-  if (n < 26) return false;
-  const std::uint32_t headerSize = Le32(d + 14);
-  if (headerSize == 12) return Le16(d + 18) > 0 && Le16(d + 20) > 0 && Le16(d + 18) <= kMaxSide && Le16(d + 20) <= kMaxSide;
-  if (headerSize != 16 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 &&
-      headerSize != 108 && headerSize != 124)
-    return false;
-  const auto w = std::int32_t(Le32(d + 18)), h = std::int32_t(Le32(d + 22));
-  if (n < 14 + std::size_t(std::min<std::uint32_t>(headerSize, 40))) return false;
-  const unsigned bpp = Le16(d + 28);
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-  // Likewise the colour count sizes the palette buffer.
-  if (headerSize >= 40 && Le32(d + 46) > 256) return false;
-  return w > 0 && h != 0 && h != INT32_MIN && SizeAllowed(w, h < 0 ? -h : h);
 }
 
 const char* LoaderName(DWORD format) {
@@ -187,7 +169,7 @@ DWORD DetectFormat(const std::uint8_t* d, std::size_t n, DWORD hint) {
   if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return CXIMAGE_FORMAT_PNG;
   if (d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return CXIMAGE_FORMAT_JPG;
   if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return CXIMAGE_FORMAT_GIF;
-  if (d[0] == 'B' && d[1] == 'M') return PlausibleBmp(d, n) ? CXIMAGE_FORMAT_BMP : CXIMAGE_FORMAT_UNKNOWN;
+  if (d[0] == 'B' && d[1] == 'M') return CXIMAGE_FORMAT_BMP;
   if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0 && Le16(d + 4) > 0)
     return CXIMAGE_FORMAT_ICO;
   if (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0) return CXIMAGE_FORMAT_TIF;
@@ -203,6 +185,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, DWORD hint, Raster& out,
   if (format) *format = CXIMAGE_FORMAT_UNKNOWN;
   if (!data || size == 0 || size > kMaxFileBytes) return false;
   const DWORD f = DetectFormat(data, size, hint);
+  // The decoders size their buffers from the header before checking it.
+  if (!HeaderPlausible(f, data, size)) return false;
   bool ok = false;
 #ifdef FETTLE_HAVE_TURBOJPEG
   if (f == CXIMAGE_FORMAT_JPG && fitWidth > 0 && fitHeight > 0) ok = DecodeJpegScaled(data, size, fitWidth, fitHeight, out);

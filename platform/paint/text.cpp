@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::paint {
 
@@ -572,36 +573,52 @@ Run WithDots(const Run& head, const Run* tail = nullptr) {
   return r;
 }
 
+// The candidate for the longest of `cuts` (ascending prefix lengths) that
+// fits, found by halving: a longer prefix is never narrower, so a long line
+// costs a few layouts instead of one per character. False when none fits.
+template <class Make>
+bool LongestFitting(FontObj* f, const std::vector<size_t>& cuts, int limit, int tabs, Make make, Run& out) {
+  size_t lo = 0, hi = cuts.size();  // cuts before lo fit, from hi on they do not
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (RunWidth(f, make(cuts[mid]), tabs) <= limit) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == 0) return false;
+  out = make(cuts[lo - 1]);
+  return true;
+}
+
 Run Ellipsize(FontObj* f, const Run& line, int limit, UINT fmt, int tabs) {
   if (RunWidth(f, line, tabs) <= limit) return line;
   const std::u16string& s = line.text;
+  Run fit;
+  std::vector<size_t> cuts;
   if (fmt & DT_PATH_ELLIPSIS) {
     size_t sep = s.find_last_of(u"\\/");
     if (sep != std::u16string::npos && sep > 0) {
       Run tail = line.sub(sep, s.size());
-      for (size_t k = sep; k-- > 0;) {
-        Run cand = WithDots(line.sub(0, k), &tail);
-        if (RunWidth(f, cand, tabs) <= limit || k == 0) return cand;
-      }
+      auto make = [&](size_t k) { return WithDots(line.sub(0, k), &tail); };
+      for (size_t k = 0; k < sep; ++k) cuts.push_back(k);
+      return LongestFitting(f, cuts, limit, tabs, make, fit) ? fit : make(0);
     }
   }
-  bool word = fmt & DT_WORD_ELLIPSIS;
-  if (word) {
-    for (size_t k = s.size(); k-- > 1;) {
+  auto plain = [&](size_t k) { return WithDots(line.sub(0, k)); };
+  if (fmt & DT_WORD_ELLIPSIS) {
+    // At word ends, the spaces before the cut left out.
+    cuts.clear();
+    for (size_t k = 1; k < s.size(); ++k) {
       if (s[k] != u' ' && s[k - 1] != u' ') continue;
       size_t end = k;
       while (end > 0 && s[end - 1] == u' ') --end;
-      Run cand = WithDots(line.sub(0, end));
-      if (RunWidth(f, cand, tabs) <= limit) return cand;
+      if (cuts.empty() || cuts.back() != end) cuts.push_back(end);
     }
+    if (LongestFitting(f, cuts, limit, tabs, plain, fit)) return fit;
   }
-  for (size_t k = s.size(); k-- > 0;) {
-    // Never split a surrogate pair.
-    if (k > 0 && s[k] >= 0xDC00 && s[k] < 0xE000) continue;
-    Run cand = WithDots(line.sub(0, k));
-    if (RunWidth(f, cand, tabs) <= limit || k == 0) return cand;
-  }
-  return line;
+  cuts.clear();
+  for (size_t k = 0; k < s.size(); ++k)
+    if (k == 0 || s[k] < 0xDC00 || s[k] >= 0xE000) cuts.push_back(k);  // never split a surrogate pair
+  return LongestFitting(f, cuts, limit, tabs, plain, fit) ? fit : plain(0);
 }
 
 // x of every boundary of a paragraph for wrapping, measured in pieces that

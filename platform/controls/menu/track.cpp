@@ -348,9 +348,11 @@ void CloseAbove(Tracker& t, int li) {
   }
 }
 
-void PlaceTop(const Tracker& t, Level& l, int x, int y, const RECT* exclude, POINT& at) {
+void PlaceTop(const Tracker& t, Level& l, int px, int py, const RECT* exclude, POINT& at) {
   RECT work = WorkArea();
-  int w = l.width, h = l.height;
+  // Worked out wide: the point may come from a script, anywhere in int's range.
+  long long x = px, y = py;
+  const long long w = l.width, h = l.height;
   if (t.flags & TPM_CENTERALIGN) x -= w / 2;
   else if (t.flags & TPM_RIGHTALIGN) x -= w;
   if (t.flags & TPM_VCENTERALIGN) y -= h / 2;
@@ -359,8 +361,9 @@ void PlaceTop(const Tracker& t, Level& l, int x, int y, const RECT* exclude, POI
   if (x + w > work.right && x - w >= work.left) x -= w;
   if (y + h > work.bottom && y - h >= work.top) y -= h;
   if (exclude) {
-    RECT me{x, y, x + w, y + h}, hit;
-    if (IntersectRect(&hit, &me, exclude)) {
+    const bool hit = w > 0 && h > 0 && x < exclude->right && exclude->left < x + w && y < exclude->bottom &&
+                     exclude->top < y + h;
+    if (hit) {
       if (t.flags & TPM_VERTICAL) {
         if (exclude->bottom + h <= work.bottom) y = exclude->bottom;
         else if (exclude->top - h >= work.top) y = exclude->top - h;
@@ -370,9 +373,9 @@ void PlaceTop(const Tracker& t, Level& l, int x, int y, const RECT* exclude, POI
       }
     }
   }
-  x = std::max<int>(work.left, std::min<int>(x, work.right - w));
-  y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
-  at = {x, y};
+  x = std::max<long long>(work.left, std::min<long long>(x, work.right - w));
+  y = std::max<long long>(work.top, std::min<long long>(y, work.bottom - h));
+  at = {int(x), int(y)};
 }
 
 // The level joins the open ones before its window shows, so its first

@@ -1,5 +1,6 @@
 // Our headers first: glib's TRUE/FALSE macros would break wintypes.h.
 #include "platform/image/codec.h"
+#include "platform/image/headers.h"
 #include "platform/image/picture.h"
 #include "platform/image/ximage.h"
 #include "platform/paint/surface.h"
@@ -7,7 +8,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -281,6 +284,148 @@ TEST(ImageLoad, SizeCap) {
   // The area is capped as well: 16384 x 4097 is past 64 Mpixels.
   EXPECT_FALSE(CxImage().Create(16384, 4097));
   EXPECT_FALSE(CxImage().Create(0, 5));
+}
+
+// ---- headers checked before the decoders see them ----
+
+Bytes Hex(std::initializer_list<int> v) { return Bytes(v.begin(), v.end()); }
+
+// The 33-byte BMP a fuzzer found: its data offset (0x8000000C) made the
+// decoder ask for 2 GiB before any size check was reached.
+Bytes FuzzedBmp() {
+  return Hex({0x42, 0x4d, 0x00, 0xff, 0xde, 0x00, 0x00, 0x6b, 0xff, 0x9d, 0x0c, 0x00, 0x00, 0x80, 0x0c, 0x00,
+              0x00, 0x00, 0x31, 0x00, 0x31, 0x07, 0x00, 0x04, 0x20, 0x00, 0x00, 0x00, 0x95, 0x00, 0x00, 0x00});
+}
+
+void Put(Bytes& b, std::size_t at, std::uint32_t v, int n, bool big = false) {
+  for (int i = 0; i < n; ++i) b[at + i] = std::uint8_t(v >> (8 * (big ? n - 1 - i : i)));
+}
+
+Bytes WithField(Bytes b, std::size_t at, std::uint32_t v, int n, bool big = false) {
+  Put(b, at, v, n, big);
+  return b;
+}
+
+// A JPEG header up to its first scan: `sof` 0xC0 (baseline) or 0xC2
+// (progressive), three components without subsampling.
+Bytes JpegHeader(int sof, int w, int h, int inScan) {
+  Bytes b = Hex({0xFF, 0xD8, 0xFF, sof, 0x00, 0x11, 0x08, h >> 8, h & 255, w >> 8, w & 255, 3, 1, 0x11, 0, 2,
+                 0x11, 0, 3, 0x11, 0, 0xFF, 0xDA, 0, 6 + 2 * inScan, inScan});
+  for (int c = 1; c <= inScan; ++c) b.push_back(std::uint8_t(c)), b.push_back(0);
+  for (int v : {0, 63, 0, 0x12, 0x34}) b.push_back(std::uint8_t(v));
+  return b;
+}
+
+// An uncompressed (type 2) or run-length (type 10) 24-bit Targa.
+Bytes MakeTga(int w, int h, int type, const Bytes& pixels) {
+  Bytes b = Hex({0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, w & 255, w >> 8, h & 255, h >> 8, 24, 0x20});
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+// A GIF of `frames` full-screen w × h frames, each a few bytes of LZW data.
+Bytes ManyFrameGif(int w, int h, int frames) {
+  Bytes b{'G', 'I', 'F', '8', '9', 'a'};
+  Le(b, w, 2), Le(b, h, 2);
+  b.push_back(0x80), b.push_back(0), b.push_back(0);
+  for (int i = 0; i < 6; ++i) b.push_back(0);
+  for (int f = 0; f < frames; ++f) {
+    b.push_back(0x2C), Le(b, 0, 4), Le(b, w, 2), Le(b, h, 2), b.push_back(0);
+    for (int v : {2, 2, 0x4C, 0x01, 0}) b.push_back(std::uint8_t(v));
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
+// A little-endian TIFF with one directory of (tag, type, count, value).
+Bytes MakeTiff(const std::vector<std::array<std::uint32_t, 4>>& entries) {
+  Bytes b{'I', 'I', 42, 0};
+  Le(b, 8, 4), Le(b, std::uint32_t(entries.size()), 2);
+  for (const auto& e : entries) Le(b, e[0], 2), Le(b, e[1], 2), Le(b, e[2], 4), Le(b, e[3], 4);
+  Le(b, 0, 4);
+  b.resize(b.size() + 64, 0);
+  return b;
+}
+
+TEST(ImageLoad, HeadersAreCheckedBeforeDecoding) {
+  const Bytes bmp = MakeBmp(3, 2, Pattern);
+  const Bytes ico = SaveWithPixbuf(3, 2, Pattern, "ico");
+  const Bytes tgaPixels(3 * 2 * 3, 0x80);
+  // One run packet of 6 pixels.
+  const Bytes tgaRle = MakeTga(3, 2, 10, Hex({0x85, 1, 2, 3}));
+  const std::string ppmShort = "P6\n10000 10000\n255\n" + std::string(64, 'x');
+  const std::string pgmAscii = "P2 3 2 255\n1 2 3 4 5 6\n";
+  struct Case {
+    const char* name;
+    Bytes data;
+    DWORD format;
+    bool plausible;
+  } cases[] = {
+      {"fuzzed 33-byte bmp", FuzzedBmp(), CXIMAGE_FORMAT_BMP, false},
+      {"bmp", bmp, CXIMAGE_FORMAT_BMP, true},
+      {"bmp data offset past the end", WithField(bmp, 10, 0x7FFFFFF0, 4), CXIMAGE_FORMAT_BMP, false},
+      {"bmp data offset inside the header", WithField(bmp, 10, 20, 4), CXIMAGE_FORMAT_BMP, false},
+      {"bmp header size 2 GiB", WithField(bmp, 14, 0x7FFFFFFF, 4), CXIMAGE_FORMAT_BMP, false},
+      {"bmp of 7 bits a pixel", WithField(bmp, 28, 7, 2), CXIMAGE_FORMAT_BMP, false},
+      {"bmp of 2 planes", WithField(bmp, 26, 2, 2), CXIMAGE_FORMAT_BMP, false},
+      {"bmp palette of 100000 colours", WithField(bmp, 46, 100000, 4), CXIMAGE_FORMAT_BMP, false},
+      {"bmp palette past the end", WithField(WithField(bmp, 28, 8, 2), 46, 256, 4), CXIMAGE_FORMAT_BMP, false},
+      {"bmp of unknown compression", WithField(bmp, 30, 9, 4), CXIMAGE_FORMAT_BMP, false},
+      {"bmp 16384 x 4096 in 72 bytes", WithField(WithField(bmp, 18, 16384, 4), 22, 4096, 4), CXIMAGE_FORMAT_BMP,
+       false},
+      {"ico", ico, CXIMAGE_FORMAT_ICO, true},
+      {"ico entry past the end", WithField(ico, 6 + 8, 0x40000000, 4), CXIMAGE_FORMAT_ICO, false},
+      {"ico entry offset past the end", WithField(ico, 6 + 12, 0x40000000, 4), CXIMAGE_FORMAT_ICO, false},
+      {"ico directory past the end", WithField(ico, 4, 60000, 2), CXIMAGE_FORMAT_ICO, false},
+      {"gif", PatternGif(), CXIMAGE_FORMAT_GIF, true},
+      {"gif of 64 frames of 8192 x 8192", ManyFrameGif(8192, 8192, 64), CXIMAGE_FORMAT_GIF, false},
+      {"gif frame of 16384 x 16384", ManyFrameGif(16384, 16384, 1), CXIMAGE_FORMAT_GIF, false},
+      {"gif of 3 frames", ManyFrameGif(64, 64, 3), CXIMAGE_FORMAT_GIF, true},
+      {"png 100000 x 1", PngWithSize(100000, 1), CXIMAGE_FORMAT_PNG, false},
+      {"png of bit depth 3", WithField(SaveWithPixbuf(3, 2, Pattern, "png"), 24, 3, 1), CXIMAGE_FORMAT_PNG, false},
+      {"jpeg", SaveWithPixbuf(32, 16, Halves, "jpeg"), CXIMAGE_FORMAT_JPG, true},
+      {"baseline jpeg 16384 x 4096", JpegHeader(0xC0, 16384, 4096, 3), CXIMAGE_FORMAT_JPG, true},
+      {"progressive jpeg 16384 x 4096", JpegHeader(0xC2, 16384, 4096, 1), CXIMAGE_FORMAT_JPG, false},
+      {"baseline jpeg 16384 x 4096 in 3 scans", JpegHeader(0xC0, 16384, 4096, 1), CXIMAGE_FORMAT_JPG, false},
+      {"progressive jpeg 2048 x 2048", JpegHeader(0xC2, 2048, 2048, 1), CXIMAGE_FORMAT_JPG, true},
+      {"jpeg 20000 x 10", JpegHeader(0xC0, 20000, 10, 3), CXIMAGE_FORMAT_JPG, false},
+      {"tiff", SaveWithPixbuf(3, 2, Pattern, "tiff"), CXIMAGE_FORMAT_TIF, true},
+      {"tiff tag values past the end", MakeTiff({{256, 3, 1, 8}, {257, 3, 1, 8}, {273, 4, 0x10000000, 100}}),
+       CXIMAGE_FORMAT_TIF, false},
+      {"tiff tile of 65536 x 65536",
+       MakeTiff({{256, 3, 1, 8}, {257, 3, 1, 8}, {322, 4, 1, 65536}, {323, 4, 1, 65536}}), CXIMAGE_FORMAT_TIF,
+       false},
+      {"tiff of 1 x 0", MakeTiff({{256, 3, 1, 1}, {257, 3, 1, 0}}), CXIMAGE_FORMAT_TIF, false},
+      {"tiff directory past the end", WithField(SaveWithPixbuf(3, 2, Pattern, "tiff"), 4, 0x7FFFFFF0, 4),
+       CXIMAGE_FORMAT_TIF, false},
+      {"tga", MakeTga(3, 2, 2, tgaPixels), CXIMAGE_FORMAT_TGA, true},
+      {"tga run-length", tgaRle, CXIMAGE_FORMAT_TGA, true},
+      {"tga cut short", MakeTga(3, 2, 2, Bytes(10, 0)), CXIMAGE_FORMAT_TGA, false},
+      {"tga run-length 16384 x 4096 in 22 bytes", MakeTga(16384, 4096, 10, Hex({0xFF, 1, 2, 3})),
+       CXIMAGE_FORMAT_TGA, false},
+      {"tga colour map past the end", WithField(WithField(MakeTga(3, 2, 2, tgaPixels), 1, 1, 1), 5, 60000, 2),
+       CXIMAGE_FORMAT_TGA, false},
+      {"ppm", MakePpm(3, 2, Pattern), CXIMAGE_FORMAT_PNM, true},
+      {"ppm 10000 x 10000 in 83 bytes", Bytes(ppmShort.begin(), ppmShort.end()), CXIMAGE_FORMAT_PNM, false},
+      {"ascii pgm", Bytes(pgmAscii.begin(), pgmAscii.end()), CXIMAGE_FORMAT_PNM, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::image::DetectFormat(c.data.data(), c.data.size(), c.format), c.format) << c.name;
+    EXPECT_EQ(platform::image::HeaderPlausible(c.format, c.data.data(), c.data.size()), c.plausible) << c.name;
+    platform::image::Raster r;
+    const bool decoded = platform::image::Decode(c.data.data(), c.data.size(), c.format, r);
+    // Refused headers never decode; whole files with good headers still do.
+    const bool headerOnly = c.data.size() < 80 && c.format == CXIMAGE_FORMAT_JPG;
+    if (!c.plausible || !headerOnly) {
+      EXPECT_EQ(decoded, c.plausible) << c.name;
+    }
+  }
+  // Every cut of a good file is refused or decodes; none reads past the end.
+  for (const Bytes& whole : {bmp, ico, PatternGif()})
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+      platform::image::Raster r;
+      platform::image::Decode(whole.data(), n, 0, r);
+    }
 }
 
 // ---- saving ----

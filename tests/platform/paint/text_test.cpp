@@ -2,6 +2,7 @@
 // ellipses, colours and background modes.
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "tests/platform/paint/pixels.h"
 
@@ -205,6 +206,34 @@ TEST_F(TextTest, EllipsesShortenToFit) {
   RECT r{0, 0, 30, 20};
   DrawTextW(k->dc, u"Clipped text runs on", -1, &r, DT_SINGLELINE);
   EXPECT_LE(k->Bounds().right, 30);
+}
+
+TEST_F(TextTest, LongLinesEllipsizeToTheLongestFittingPrefix) {
+  // A line as long as a page's typed text: shortened to the longest prefix
+  // that fits with its dots, at a character or at a word's end.
+  auto m = Dc();
+  std::u16string text;
+  while (text.size() < 20000) text += u"word\u65e5\U0001F600 ";
+  const int limit = 300;
+  for (UINT flag : {UINT(DT_END_ELLIPSIS), UINT(DT_WORD_ELLIPSIS)}) {
+    std::vector<char16_t> buf(text.begin(), text.end());
+    buf.push_back(0);
+    RECT r{0, 0, limit, 20};
+    DrawTextW(m->dc, buf.data(), -1, &r, DT_SINGLELINE | DT_NOPREFIX | flag | DT_MODIFYSTRING);
+    const std::u16string out(buf.data());
+    ASSERT_GE(out.size(), 4u) << flag;
+    ASSERT_EQ(out.substr(out.size() - 3), u"...") << flag;
+    EXPECT_LE(Extent(m->dc, out).cx, limit) << flag;
+    const std::u16string head = out.substr(0, out.size() - 3);
+    EXPECT_EQ(text.compare(0, head.size(), head), 0) << flag;
+    // One more character (a whole pair for a surrogate) would not fit.
+    if (flag == DT_END_ELLIPSIS) {
+      const std::size_t more = text[head.size()] >= 0xD800 && text[head.size()] < 0xDC00 ? 2 : 1;
+      EXPECT_GT(Extent(m->dc, text.substr(0, head.size() + more) + u"...").cx, limit);
+    } else {
+      EXPECT_NE(head.back(), u' ');
+    }
+  }
 }
 
 TEST_F(TextTest, AmpersandPrefixUnderlinesUnlessTurnedOff) {

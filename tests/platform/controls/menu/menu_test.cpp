@@ -1,6 +1,7 @@
 // Menus on the headless screen: handles and items, the pop-up loop driven by
 // synthetic input, owner draw, sub-menus, cancelling and the message filter.
 #include <filesystem>
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -558,6 +559,29 @@ TEST_F(MenuTrack, PlacementFlagsAndExclusion) {
   TPMPARAMS p{sizeof(TPMPARAMS), {100, 100, 300, 130}};
   Run({grab}, TPM_VERTICAL, 100, 110, &p);
   EXPECT_EQ(wr.top, 130);  // below the excluded bar
+}
+
+TEST_F(MenuTrack, PointsAtTheEndsOfIntStayOnTheScreen) {
+  // A script may ask for any point; the menu still opens on the screen.
+  RECT wr{};
+  auto grab = [&] { GetWindowRect(platform::menu::LevelWindow(0), &wr); };
+  const struct {
+    int x, y;
+    UINT flags;
+  } points[] = {{INT_MAX, INT_MAX, 0},          {INT_MIN, INT_MIN, 0}, {INT_MAX, INT_MIN, TPM_RIGHTALIGN},
+                {INT_MIN, INT_MAX, TPM_BOTTOMALIGN}, {INT_MIN, INT_MIN, TPM_CENTERALIGN | TPM_VCENTERALIGN}};
+  for (const auto& p : points) {
+    wr = {};
+    Run({grab}, p.flags, p.x, p.y);
+    EXPECT_GE(wr.left, 0) << p.x << "," << p.y;
+    EXPECT_GE(wr.top, 0) << p.x << "," << p.y;
+    EXPECT_LE(wr.right, 800) << p.x << "," << p.y;
+    EXPECT_LE(wr.bottom, 600) << p.x << "," << p.y;
+    EXPECT_GT(wr.right, wr.left) << p.x << "," << p.y;
+  }
+  TPMPARAMS far{sizeof(TPMPARAMS), {INT_MIN, INT_MIN, INT_MAX, INT_MAX}};
+  Run({grab}, TPM_VERTICAL, INT_MAX, INT_MAX, &far);
+  EXPECT_LE(wr.bottom, 600);
 }
 
 TEST_F(MenuTrack, ScreenshotShowsTheOpenMenu) {
