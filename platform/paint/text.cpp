@@ -7,6 +7,14 @@
 // from that list, so the two always agree. Glyphs are rendered into an A8
 // mask and blended into the DC's pixels in its text colour, opaque.
 //
+// Index:
+//   Fonts
+//   Layouts
+//   Caches
+//   TextOut / ExtTextOut
+//   DrawText
+//   Measuring
+//
 // Our headers first: glib defines TRUE and FALSE as macros.
 #include "platform/paint/internal.h"
 
@@ -17,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+// ---- Fonts -----------------------------------------------------------------------------
 
 namespace platform::paint {
 
@@ -156,6 +166,8 @@ void EnsureFontMeasured(FontObj* f) {
   f->cacheId = ids->emplace(name, int(ids->size()) + 1).first->second;
   f->measured = true;
 }
+
+// ---- Layouts ---------------------------------------------------------------------------
 
 namespace {
 
