@@ -18,6 +18,15 @@ function galleryPressed() {
   galleryStatus.SetText("Button presses: " + presses);
 }
 
+// The skinned combo box gets enough rows to scroll.
+for (var i = 1; i <= 20; i++) galleryFruit.AddString("Variety " + i);
+var comboChoice = "";
+function galleryComboChanged(index, text, data) {
+  comboChoice = text + (data ? " (" + data + ")" : "");
+  galleryStatus.SetText("Chose " + comboChoice);
+}
+function galleryComboTyped(text) { galleryStatus.SetText("Typed " + text); }
+
 function galleryGroupChanged(index) {
   galleryStatus.SetText("Group choice: " + (index + 1));
 }

@@ -39,11 +39,13 @@ await() { await_for 50 "$@"; }
 
 printed() { grep -qxF "$1" "$out"; }
 
-# lumen's visible windows other than the page window, "X Y WIDTH HEIGHT"
-# a line, left to right.
+# lumen's visible windows other than the page window (and another
+# program's, $owid), "X Y WIDTH HEIGHT" a line, left to right.
+owid=
 popups() {
   for w in $(xdotool search --onlyvisible --class lumen 2>/dev/null); do
     [ "$w" = "$wid" ] && continue
+    [ "$w" = "$owid" ] && continue
     eval "$(xdotool getwindowgeometry --shell "$w")"
     echo "$X $Y $WIDTH $HEIGHT"
   done | sort -n
@@ -182,6 +184,30 @@ case "$name" in
     command -v python3 >/dev/null || { echo "$name: passed (no python3: pixels not checked)"; exit 0; }
     python3 "$here/pixel.py" "$work/normal.png" 24 24 28a03c || fail "not the normal slice"
     python3 "$here/pixel.py" "$work/hover.png" 24 24 dc2828 || fail "not the hover slice"
+    ;;
+  combo)
+    start combo.xul combo.txt "Combo in a window"
+    # Another application's window beside ours.
+    (cd "$work" && exec "$lumen" "$here/other.xul") >"$work/other.txt" 2>&1 &
+    other=$!
+    await xdotool search --onlyvisible --name "Another window" >/dev/null || fail "no other window"
+    owid=$(xdotool search --onlyvisible --name "Another window" | head -n 1)
+    # The list opens below the box (10..160 x 10..32) without taking the keyboard:
+    # its rows are 14 high, one pixel in.
+    xdotool mousemove --window "$wid" 60 21 click 1
+    await npopups 1 || fail "no drop-down after a click on the box"
+    popup 1
+    xdotool mousemove $((px + 30)) $((py + 1 + 14 + 7)) click 1
+    await printed "chose Pear" || fail "a click on Pear chose nothing"
+    await npopups 0 || fail "the list stayed open after the choice"
+    # Open again; a click into the other window closes it with nothing chosen.
+    xdotool mousemove --window "$wid" 60 21 click 1
+    await npopups 1 || fail "no drop-down the second time"
+    xdotool mousemove --window "$owid" 100 60 click 1
+    await npopups 0 || fail "a click in another window left the list open"
+    finish
+    kill "$other" 2>/dev/null
+    [ "$(grep -c '^chose' "$out")" -eq 1 ] || fail "more than one choice"
     ;;
   keyboard)
     start keyboard.xul keyboard.txt "Sign in"
