@@ -1,3 +1,16 @@
+// The script host on SpiderMonkey: the context, its global, roots,
+// evaluation and the watchdog that bounds a run's time and memory.
+//
+// Index:
+//   Private slots
+//   The engine's state
+//   The watchdog
+//   Callbacks and error reports
+//   Creation and destruction
+//   Objects, globals and roots
+//   Evaluation
+//   Limits and collection
+
 #include "host/js/javascript.h"
 
 #include <js/Array.h>
@@ -36,6 +49,8 @@
 #include <unordered_set>
 
 #include "platform/base/cstring.h"
+
+// ---- Private slots --------------------------------------------------------------------
 
 namespace {
 
@@ -103,6 +118,8 @@ void ClearScriptPrivate(JSObject* obj) {
   lumen::SetScriptPrivate(obj, nullptr);
 }
 
+// ---- The engine's state ---------------------------------------------------------------
+
 struct CJavaScript::Impl {
   explicit Impl(JSContext* cx) : global(cx) {}
 
@@ -136,6 +153,8 @@ struct CJavaScript::Impl {
   bool stop = false;
   std::thread watchdog;
 };
+
+// ---- The watchdog ---------------------------------------------------------------------
 
 namespace {
 
@@ -265,6 +284,8 @@ void SetEngineHeapLimit(JSContext* cx, std::uint64_t scriptLimit) {
   JS_SetGCParameter(cx, JSGC_MAX_BYTES, std::uint32_t(std::min<std::uint64_t>(2 * scriptLimit, 0xFFFFFFFFu)));
 }
 
+// ---- Callbacks and error reports ------------------------------------------------------
+
 bool hostFunction(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   // The callee shares its slot with the result: read it first.
@@ -357,6 +378,8 @@ std::string displayOf(JSContext* cx, JS::HandleValue v, const std::string& file)
 
 }  // namespace
 
+// ---- Creation and destruction ---------------------------------------------------------
+
 CJavaScript* GetJavaScript() { return g_instance; }
 
 CJavaScript* CJavaScript::Create() {
@@ -441,6 +464,8 @@ CJavaScript::~CJavaScript() {
   }
   delete impl_;
 }
+
+// ---- Objects, globals and roots -------------------------------------------------------
 
 JSObject* CJavaScript::GetGlobalObject() const { return impl_->global; }
 
@@ -615,6 +640,8 @@ void CJavaScript::RemoveRoot(JSObject** slot) {
 
 bool CJavaScript::IsRooted(JSObject** slot) const { return impl_->roots.count(slot) != 0; }
 
+// ---- Evaluation -----------------------------------------------------------------------
+
 bool CJavaScript::EvaluateFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -692,6 +719,8 @@ bool CJavaScript::EvaluateToBool(std::string_view utf8, const char* filename, in
   if (!EvaluateScript(utf8, filename, line, v.address())) return false;
   return v.isBoolean() && v.toBoolean();
 }
+
+// ---- Limits and collection ------------------------------------------------------------
 
 void CJavaScript::SetTimeLimit(std::chrono::milliseconds limit) {
   impl_->limitMs = limit.count() > 0 ? limit.count() : 0;

@@ -1,4 +1,13 @@
 // GDI+ on cairo and pango.
+//
+// Index:
+//   Start and stop
+//   Images
+//   Fonts
+//   Regions
+//   Graphics
+//   Text
+//   Clipping and transform
 #include "platform/gdiplus/gdiplus.h"
 
 #include <pango/pangocairo.h>

@@ -3,6 +3,18 @@
 // CImageList, CHeaderCtrl and CListCtrl (CScrollBar is in afxwnd.h, which
 // hands it to OnHScroll/OnVScroll). The controls themselves (platform/controls)
 // know nothing of the class library; these sit on top of both.
+//
+// Index:
+//   Buttons, statics and edits
+//   Tooltips
+//   Spin buttons, tabs and sliders
+//   List boxes
+//   Image lists and headers
+//   List controls
+//     Items
+//     Geometry and hit tests
+//     Columns
+//     Looks
 #pragma once
 #include "platform/controls/button/button.h"
 #include "platform/controls/edit/edit.h"
@@ -17,6 +29,8 @@
 #include "platform/controls/updown/updown.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
+
+// ---- Buttons, statics and edits -------------------------------------------------------
 
 class CButton : public CWnd {
  public:
@@ -118,6 +132,8 @@ class CEdit : public CWnd {
   }
 };
 
+// ---- Tooltips -------------------------------------------------------------------------
+
 class CToolInfo : public TOOLINFOW {
  public:
   CToolInfo() : TOOLINFOW{} { cbSize = sizeof(TOOLINFOW); lpszText = szText; }
@@ -199,6 +215,8 @@ class CToolTipCtrl : public CWnd {
     return ti;
   }
 };
+
+// ---- Spin buttons, tabs and sliders ---------------------------------------------------
 
 class CSpinButtonCtrl : public CWnd {
  public:
@@ -327,6 +345,8 @@ class CSliderCtrl : public CWnd {
   int GetThumbLength() const { return int(SendMessage(TBM_GETTHUMBLENGTH)); }
 };
 
+// ---- List boxes -----------------------------------------------------------------------
+
 // Owner-drawn lists get WM_DRAWITEM, WM_MEASUREITEM and WM_DELETEITEM from
 // their parent reflected into DrawItem, MeasureItem and DeleteItem (when no
 // reflect entry of the derived class's message map takes them first).
@@ -415,6 +435,8 @@ class CListBox : public CWnd {
     return TRUE;
   }
 };
+
+// ---- Image lists and headers ----------------------------------------------------------
 
 // CImageList: owns its list unless detached.
 class CImageList {
@@ -506,6 +528,8 @@ class CHeaderCtrl : public CWnd {
     return TRUE;
   }
 };
+
+// ---- List controls --------------------------------------------------------------------
 
 // CListCtrl. Its header is the list's own header window, which a derived
 // class may subclass (SubclassWindow on GetHeaderCtrl()->m_hWnd).

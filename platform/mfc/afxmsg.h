@@ -24,6 +24,11 @@
 // that message (OnPaint(), OnMouseMove(UINT, CPoint), OnEraseBkgnd(CDC*)
 // -> BOOL ...); a wrong signature does not compile. Lookup runs from the
 // most derived table to CWnd's, first match wins.
+//
+// Index:
+//   Entries and maps
+//   Cracking
+//   Entry builders
 #pragma once
 #include <functional>
 #include <initializer_list>
@@ -55,6 +60,8 @@ struct AFX_NOTIFY {
   LRESULT* pResult;
   NMHDR* pNMHDR;
 };
+
+// ---- Entries and maps ----------------------------------------------------------------------
 
 namespace platform::mfc {
 

@@ -1,5 +1,15 @@
 // CWnd: permanent objects, creation, subclassing, message routing and
 // reflection.
+//
+// Index:
+//   Temporary objects
+//   Permanent objects and classes
+//   The window procedure
+//   Objects and handles
+//   Creation and destruction
+//   Routing
+//   Default handlers that do more than Default()
+//   Wrappers
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -8,6 +18,8 @@
 
 #include "platform/mfc/internal.h"
 #include "platform/mfc/mfc.h"
+
+// ---- Temporary objects ----------------------------------------------------------------------
 
 namespace platform::mfc {
 namespace detail {
@@ -39,6 +51,8 @@ struct CWndAccess {
   static WNDPROC& Super(CWnd* w) { return w->m_pfnSuper; }
   static bool& Temporary(CWnd* w) { return w->temporary_; }
 };
+
+// ---- Permanent objects and classes ----------------------------------------------------------
 
 namespace {
 

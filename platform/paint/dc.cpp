@@ -1,5 +1,14 @@
 // Device contexts: state, selection, coordinates, clipping, and the
 // bridge calls of surface.h.
+//
+// Index:
+//   The drawing guard
+//   Objects by handle
+//   DC objects
+//   surface.h
+//   Canvas
+//   Device contexts
+//   Clipping
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +20,8 @@
 #include "platform/paint/internal.h"
 
 namespace platform::paint {
+
+// ---- The drawing guard ----------------------------------------------------------
 
 namespace {
 
@@ -83,6 +94,8 @@ GdiGuard::~GdiGuard() {
   else g.ownerInside.store(false, std::memory_order_release);
 }
 
+// ---- Objects by handle ----------------------------------------------------------
+
 std::set<DCObj*>& LiveDCs() {
   static auto* s = new std::set<DCObj*>;
   return *s;
@@ -111,6 +124,8 @@ bool SelectedAnywhere(HGDIOBJ h) {
   }
   return false;
 }
+
+// ---- DC objects -----------------------------------------------------------------
 
 DCState::DCState(const DCState& o) { *this = o; }
 DCState& DCState::operator=(const DCState& o) {

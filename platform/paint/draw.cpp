@@ -1,12 +1,25 @@
 // The rasteriser: fills, lines, shapes, blits, gradients. Everything works
 // on the target's pixels through a Canvas so it honours the clip and the
 // raster operations exactly.
+//
+// Index:
+//   Brush and pen pixels
+//   Filling areas
+//   Line and shape helpers
+//   Fills
+//   Lines and shapes
+//   Pixels
+//   Blits
+//   Blending, colour keys and gradients
+//   Solid and 3-D rectangles
 #include <pixman.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "platform/paint/internal.h"
+
+// ---- Brush and pen pixels -----------------------------------------------------------------
 
 namespace platform::paint {
 
@@ -56,6 +69,8 @@ bool BrushPixel(const Canvas& cv, BrushObj* b, int tx, int ty, std::uint32_t& ou
     default: return false;
   }
 }
+
+// ---- Filling areas ------------------------------------------------------------------------
 
 namespace {
 
@@ -135,6 +150,8 @@ void FillArea(Canvas& cv, const cairo_region_t* logicalArea, BrushObj* brush, in
     }
   });
 }
+
+// ---- Line and shape helpers ---------------------------------------------------------------
 
 namespace {
 
@@ -771,6 +788,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   return Blit(hdc, x, y, w, h, nullptr, 0, 0, w, h, rop & 0x00FFFFFF, false);
 }
 
+// ---- Blending, colour keys and gradients --------------------------------------------------
+
 namespace {
 inline std::uint32_t Div255(std::uint32_t v) { return (v + 127) / 255; }
 }
@@ -913,6 +932,8 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, void* mesh, ULONG nMesh
   }
   return FALSE;
 }
+
+// ---- Solid and 3-D rectangles -------------------------------------------------------------
 
 namespace platform::paint {
 

@@ -15,6 +15,17 @@
 // clamped at +-2^28, curved and polygonal shapes are scanned within
 // +-65536 of the origin, pens draw at most 1024 pixels wide and fonts at
 // most 2048 pixels high.
+//
+// Index:
+//   Structures
+//   Constants
+//   Device contexts
+//   Objects
+//   Bitmaps
+//   Regions
+//   Drawing
+//   Text
+//   System colours and 3-D drawing
 #pragma once
 #include "platform/base/base.h"
 #include "platform/paint/surface.h"

@@ -1,8 +1,17 @@
 // Pens, brushes, fonts, bitmaps as handle objects; stock objects; the
 // generic object calls.
+//
+// Index:
+//   Stock objects and bitmap pixels
+//   Generic object calls
+//   Pens and brushes
+//   Fonts
+//   Bitmaps
 #include <cstring>
 
 #include "platform/paint/internal.h"
+
+// ---- Stock objects and bitmap pixels ---------------------------------------------------------
 
 namespace platform::paint {
 
@@ -121,6 +130,8 @@ void BitmapObj::Push() {
 }
 
 }  // namespace platform::paint
+
+// ---- Generic object calls --------------------------------------------------------------------
 
 using namespace platform;
 using namespace platform::paint;

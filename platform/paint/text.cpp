@@ -7,6 +7,14 @@
 // from that list, so the two always agree. Glyphs are rendered into an A8
 // mask and blended into the DC's pixels in its text colour, opaque.
 //
+// Index:
+//   Fonts
+//   Layouts
+//   Caches
+//   TextOut / ExtTextOut
+//   DrawText
+//   Measuring
+//
 // Our headers first: glib defines TRUE and FALSE as macros.
 #include "platform/paint/internal.h"
 
@@ -18,6 +26,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// ---- Fonts -----------------------------------------------------------------------------
 
 namespace platform::paint {
 
@@ -157,6 +167,8 @@ void EnsureFontMeasured(FontObj* f) {
   f->cacheId = ids->emplace(name, int(ids->size()) + 1).first->second;
   f->measured = true;
 }
+
+// ---- Layouts ---------------------------------------------------------------------------
 
 namespace {
 

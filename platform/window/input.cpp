@@ -7,6 +7,14 @@
 // top of the z-order, then their visible children, each asked WM_NCHITTEST;
 // HTTRANSPARENT passes the point on to what lies beneath. The resulting
 // messages are posted, so they keep their order with other input.
+//
+// Index:
+//   Key state
+//   Hit testing
+//   Hover and leave
+//   Mouse delivery
+//   Activation and focus (shared with the calls below)
+//   Win32 calls
 #include <algorithm>
 #include <cstdlib>
 

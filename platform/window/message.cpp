@@ -1,5 +1,14 @@
 // Message queues, sending and posting across threads, the loops, timers,
 // WH_MSGFILTER hooks and registered messages.
+//
+// Index:
+//   Queues
+//   Posting input and the loops
+//   Sending and posting
+//   Getting and dispatching
+//   Registered messages and clipboard formats
+//   Timers
+//   Hooks
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +21,8 @@
 
 using namespace platform;
 using namespace platform::window;
+
+// ---- Queues ------------------------------------------------------------------------------
 
 namespace platform::window {
 namespace {
@@ -230,6 +241,8 @@ void RemovePostedFor(HWND hwnd) {
                  q.posted.end());
 }
 
+// ---- Posting input and the loops ---------------------------------------------------------
+
 BOOL PostInputMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const KeyStates& keys, POINT pt) {
   Queue* q = hwnd ? QueueOf(ThreadOf(hwnd)) : &MyQueue();
   if (!q) return FALSE;
@@ -287,6 +300,8 @@ bool CallMsgFilter(MSG* msg, int code) { return CallMsgFilterW(msg, code) != FAL
 int LoopDepth() { return MyQueue().loopDepth; }
 
 }  // namespace platform::window
+
+// ---- Sending and posting -----------------------------------------------------------------
 
 DWORD GetCurrentThreadId() { return MyQueue().threadId; }
 DWORD GetCurrentProcessId() { return DWORD(::getpid()); }
@@ -387,6 +402,8 @@ void PostQuitMessage(int exitCode) {
   q.quit = true;
   q.quitCode = exitCode;
 }
+
+// ---- Getting and dispatching -------------------------------------------------------------
 
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
   if (!msg) return -1;

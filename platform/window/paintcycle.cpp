@@ -4,6 +4,21 @@
 // Child windows have no pixels of their own: every top-level window keeps
 // one ARGB32 surface for the whole window, and a DC for any window of it is
 // a surface DC on that surface, clipped to what the window may touch.
+//
+// Index:
+//   DCs and retired surfaces
+//   Regions
+//   The child index
+//   Update regions
+//   DCs and erasing
+//   Keeping the child index
+//   Visible regions
+//   Invalidation and paint order
+//   Surfaces
+//   RedrawWindow and the update calls
+//   BeginPaint, EndPaint and DCs
+//   Scrolling
+//   Window regions
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -16,6 +31,8 @@
 
 using namespace platform;
 using namespace platform::window;
+
+// ---- DCs and retired surfaces ---------------------------------------------------------
 
 namespace platform::window {
 namespace {
@@ -60,6 +77,8 @@ void FreeRetired() {
   }
 }
 
+// ---- Regions --------------------------------------------------------------------------
+
 cairo_region_t* RectRegion(const RECT& r) {
   cairo_rectangle_int_t c{r.left, r.top, std::max(0, int(r.right - r.left)), std::max(0, int(r.bottom - r.top))};
   return cairo_region_create_rectangle(&c);
@@ -87,6 +106,8 @@ cairo_region_t* ShapeAt(Record* k, POINT at) {
   cairo_region_translate(g, at.x, at.y);
   return g;
 }
+
+// ---- The child index ------------------------------------------------------------------
 
 // Parents with fewer children than this are walked child by child.
 constexpr std::size_t kIndexFrom = 48;
@@ -209,6 +230,8 @@ void ChildrenNear(Record* p, long long l, long long t, long long r, long long b,
   }
   std::sort(out.begin(), out.end(), [](const Record* a, const Record* b) { return a->zKey < b->zKey; });
 }
+
+// ---- Update regions -------------------------------------------------------------------
 
 // Subtracts from g the shapes of p's visible children above `below` (all
 // when null), each placed at `base` plus its own position. Plain rectangles that miss g are skipped and the rest go in one
@@ -345,6 +368,8 @@ cairo_region_t* ClientUpdate(Record* r) {
   return g;
 }
 
+// ---- DCs and erasing ------------------------------------------------------------------
+
 HDC MakeDC(Record* r, bool whole, const cairo_region_t* extraClipTop, bool clipChildren, bool clipSiblings) {
   HWND top = nullptr;
   POINT o = WindowOriginOnTop(r->hwnd, &top);
@@ -410,6 +435,8 @@ void RedrawLocal(HWND hwnd, const cairo_region_t* clientArea, UINT flags);
 
 }  // namespace
 
+// ---- Keeping the child index ----------------------------------------------------------
+
 void ChildGeometryChanged(Record* child) {
   if (!child->parent || !child->inIndex) return;
   if (Record* p = Handles::Get<Record>(child->parent, HandleKind::Window)) {
@@ -458,6 +485,8 @@ void IndexChildUnlinked(Record* p, Record* k) {
   }
 }
 
+// ---- Visible regions ------------------------------------------------------------------
+
 cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool clipSiblings) {
   POINT o = WindowOriginOnTop(r->hwnd);
   cairo_region_t* g = RectRegion(whole ? WholeRect(r) : r->client);
@@ -498,6 +527,8 @@ cairo_region_t* VisibleRegion(Record* r, bool whole, bool clipChildren, bool cli
   if (clipChildren) SubtractWindows(g, r, nullptr, POINT{o.x + r->client.left, o.y + r->client.top});
   return g;
 }
+
+// ---- Invalidation and paint order -----------------------------------------------------
 
 void InvalidateWindowArea(Record* r, const cairo_region_t* area, bool erase, bool frame, bool children) {
   Invalidate(r, area, erase, frame, children ? Kids::All : Kids::None);
@@ -595,6 +626,8 @@ void PaintTree(HWND hwnd, bool children) {
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) PaintTree(*it, true);
 }
 
+// ---- Surfaces -------------------------------------------------------------------------
+
 void EnsureSurface(Record* r) {
   if (r->style & WS_CHILD) return;
   int w = std::max<int>(1, r->rect.right - r->rect.left);
@@ -623,6 +656,8 @@ cairo_surface_t* TopLevelSurface(HWND hwnd) {
   EnsureSurface(r);
   return r->surface;
 }
+
+// ---- RedrawWindow and the update calls ------------------------------------------------
 
 namespace {
 
@@ -761,6 +796,8 @@ int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   return type;
 }
 
+// ---- BeginPaint, EndPaint and DCs -----------------------------------------------------
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   Record* r = Find(hwnd);
   if (!r || !ps || r->thread != std::this_thread::get_id()) return nullptr;
@@ -858,6 +895,8 @@ int ReleaseDC(HWND, HDC dc) {
     backend::Current().Present(e.top, e.dirty);
   return 1;
 }
+
+// ---- Scrolling ------------------------------------------------------------------------
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
                    RECT* updateRect, UINT flags) {
@@ -968,6 +1007,8 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
   return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr,
                         SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN)) != 0;
 }
+
+// ---- Window regions -------------------------------------------------------------------
 
 int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
   Record* r = Find(hwnd);

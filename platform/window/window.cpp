@@ -1,5 +1,17 @@
 // Window classes, creation and destruction, the tree, window longs, text,
 // properties and atoms.
+//
+// Index:
+//   Records and lookup
+//   Z-order and procedure calls
+//   Classes
+//   Creation
+//   Destruction
+//   The tree
+//   Window longs
+//   Text
+//   Properties
+//   Global atoms
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -9,6 +21,8 @@
 #include "platform/paint/gdi.h"
 #include "platform/paint/surface.h"
 #include "platform/window/state.h"
+
+// ---- Records and lookup -----------------------------------------------------------------
 
 namespace platform::window {
 
@@ -133,6 +147,8 @@ std::vector<HWND> SiblingsOf(Record* r) {
   std::lock_guard lock(WindowLock());
   return G().topLevels;
 }
+
+// ---- Z-order and procedure calls --------------------------------------------------------
 
 void UnlinkZOrder(Record* r) {
   std::lock_guard lock(WindowLock());

@@ -21,6 +21,11 @@
 // GTK is single-threaded: only the thread that opened the display touches
 // it. Window calls from another thread are ignored, and Wait there sleeps on
 // a condition variable that Wake also signals.
+//
+// Index:
+//   Signal handlers
+//   Key codes
+//   The back end
 #include "platform/backend/gtk/gtk_backend.h"
 
 #include <gdk/gdkkeysyms.h>

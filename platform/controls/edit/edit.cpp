@@ -1,5 +1,15 @@
 // The edit control's procedure: text, selection, layout, painting, keys,
 // mouse, clipboard and undo.
+//
+// Index:
+//   State
+//   Measuring and layout
+//   Notifications and selection
+//   Editing, clipboard and undo
+//   The context menu
+//   Painting
+//   Keys and characters
+//   Creation
 #include "platform/controls/edit/edit.h"
 
 #include <algorithm>
@@ -15,6 +25,8 @@
 #if FETTLE_EDIT_CONTEXT_MENU
 #include "platform/controls/menu/menu.h"
 #endif
+
+// ---- State -----------------------------------------------------------------------------------
 
 namespace platform::controls {
 namespace {
@@ -359,6 +371,8 @@ void UpdateCaret(Edit* e) {
   SetCaretPos(std::max<LONG>(p.x, e->fmt.left) - (p.x >= e->fmt.right ? 1 : 0), p.y);
 }
 
+// ---- Notifications and selection -------------------------------------------------------------
+
 void Redraw(Edit* e) { InvalidateRect(e->hwnd, nullptr, TRUE); }
 
 // Sends a notification to the parent; false when the edit died meanwhile.
@@ -394,6 +408,8 @@ void Changed(HWND hwnd) {
   Redraw(Get(hwnd));
   Notify(hwnd, EN_CHANGE);
 }
+
+// ---- Editing, clipboard and undo -------------------------------------------------------------
 
 void SaveUndo(Edit* e, bool typing) {
   if (typing && e->typing && e->hasUndo) return;

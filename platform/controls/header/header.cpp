@@ -1,4 +1,10 @@
 // The "SysHeader32" window class.
+//
+// Index:
+//   Hit testing
+//   Items
+//   Painting
+//   Mouse
 #include "platform/controls/header/header.h"
 
 #include <algorithm>

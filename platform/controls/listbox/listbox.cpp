@@ -1,4 +1,11 @@
 // The "ListBox" window class.
+//
+// Index:
+//   Invalidation and the scroll bar
+//   Selection
+//   Strings
+//   Painting
+//   Input
 #include "platform/controls/listbox/listbox.h"
 
 #include <algorithm>

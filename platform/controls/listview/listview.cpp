@@ -1,8 +1,19 @@
 // The "SysListView32" window class.
 //
-// Sections: state and selection sets; geometry (rows, cells, icon grid);
-// notifications; items and columns; selection; scrolling; painting; input;
-// the window procedure.
+// Index:
+//   State
+//   Geometry
+//   Notifications
+//   Invalidation
+//   Scroll bars and layout
+//   Items and columns
+//   Selection
+//   Scrolling
+//   Painting
+//   Hit testing
+//   Input
+//   Header notifications
+//   The window procedure
 #include "platform/controls/listview/listview.h"
 
 #include <algorithm>

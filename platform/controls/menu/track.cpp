@@ -1,6 +1,14 @@
 // The pop-up menu loop: one level window per open menu, input taken from
 // the thread's queue (after the WH_MSGFILTER hooks), owner-drawn items
 // measured and drawn by the owner window.
+//
+// Index:
+//   Geometry
+//   Measuring
+//   Painting
+//   Levels
+//   Input
+//   The level window class
 #include <algorithm>
 #include <atomic>
 #include <vector>

@@ -1,5 +1,15 @@
 // Scroll bars: the model, layout, look and tracking shared by the
 // "ScrollBar" control and a window's frame bars, and the Win32 calls.
+//
+// Index:
+//   The model and layout
+//   The look
+//   Where the bars live
+//   Drawing
+//   Showing and hiding frame bars
+//   Tracking
+//   The control
+//   Win32 calls
 #include "platform/controls/scrollbar/scrollbar.h"
 
 #include <algorithm>
@@ -11,6 +21,8 @@
 #include "platform/window/upcalls.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
+
+// ---- The model and layout ---------------------------------------------------------------
 
 namespace {
 
@@ -110,6 +122,8 @@ RECT PartRect(const Layout& l, int from, int to) {
   }
   return r;
 }
+
+// ---- The look ---------------------------------------------------------------------------
 
 // The standard track: between the highlight and the face, as the classic
 // look's dither of the two appears.

@@ -1,4 +1,13 @@
 // The "SysTabControl32" window class.
+//
+// Index:
+//   State
+//   Layout
+//   Hit testing and choosing
+//   Painting
+//   Items and rectangles
+//   The window procedure
+//   Registration
 #include "platform/controls/tab/tab.h"
 
 #include <algorithm>
@@ -9,6 +18,8 @@
 #include "platform/controls/scrollbar/scrollbar.h"
 #include "platform/controls/updown/updown.h"
 #include "platform/paint/gdi.h"
+
+// ---- State ----------------------------------------------------------------------------
 
 namespace {
 
@@ -46,6 +57,8 @@ bool Buttons(HWND h) { return (StyleOf(h) & TCS_BUTTONS) != 0; }
 HFONT FontOf(const State& s) { return s.font ? s.font : HFONT(GetStockObject(DEFAULT_GUI_FONT)); }
 
 int Origin(HWND h) { return Buttons(h) ? 0 : kTabsOrigin; }
+
+// ---- Layout ---------------------------------------------------------------------------
 
 RECT ArrowsRect(HWND h, const State& s) {
   RECT rc;
@@ -141,6 +154,8 @@ void Relayout(HWND h) {
   InvalidateRect(h, nullptr, TRUE);
 }
 
+// ---- Hit testing and choosing ---------------------------------------------------------
+
 int HitItem(HWND h, const State& s, POINT p) {
   if (s.overflow) {
     RECT a = ArrowsRect(h, s);
@@ -188,6 +203,8 @@ void Choose(HWND h, int i) {
   InvalidateRect(h, nullptr, TRUE);
   Notify(h, TCN_SELCHANGE);
 }
+
+// ---- Painting -------------------------------------------------------------------------
 
 void DrawLabel(HDC dc, const Item& it, RECT r, bool enabled) {
   SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
@@ -262,6 +279,8 @@ void Paint(HWND h, HDC dc) {
   RestoreDC(dc, saved);
 }
 
+// ---- Items and rectangles -------------------------------------------------------------
+
 void ReadItem(const TCITEMW& ti, Item& it) {
   if (ti.mask & TCIF_TEXT) it.text = ti.pszText ? std::u16string(ti.pszText) : std::u16string();
   if (ti.mask & TCIF_IMAGE) it.image = ti.iImage;
@@ -289,6 +308,8 @@ void AdjustRect(HWND h, const State& s, BOOL larger, RECT* r) {
     r->top += rowBottom + inset;
   }
 }
+
+// ---- The window procedure -------------------------------------------------------------
 
 LRESULT TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (LRESULT r; platform::controls::StateLifetime<State>(h, msg, wp, lp, &r)) return r;
@@ -520,6 +541,8 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+// ---- Registration ---------------------------------------------------------------------
 
 namespace platform::controls {
 

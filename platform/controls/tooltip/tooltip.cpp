@@ -1,4 +1,13 @@
 // The "tooltips_class32" window class.
+//
+// Index:
+//   State
+//   Tools
+//   Measuring
+//   Showing and hiding
+//   Painting
+//   The window procedure
+//   Registration
 #include "platform/controls/tooltip/tooltip.h"
 
 #include <algorithm>
@@ -8,6 +17,8 @@
 #include "platform/paint/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
+
+// ---- State ----------------------------------------------------------------------------
 
 namespace {
 
@@ -49,6 +60,8 @@ DWORD StyleOf(HWND h) { return DWORD(GetWindowLongPtrW(h, GWL_STYLE)); }
 
 int Initial(const State& s) { return s.delayInitial >= 0 ? s.delayInitial : int(GetDoubleClickTime()); }
 int AutoPop(const State& s) { return s.delayAutoPop >= 0 ? s.delayAutoPop : int(GetDoubleClickTime()) * 10; }
+
+// ---- Tools ----------------------------------------------------------------------------
 
 int Find(const State& s, const TOOLINFOW* ti) {
   if (!ti) return -1;
@@ -96,6 +109,8 @@ CString TipText(HWND tip, State& s, int index) {
   return CString(di.szText);
 }
 
+// ---- Measuring ------------------------------------------------------------------------
+
 HFONT FontOf(const State& s) { return s.font ? s.font : HFONT(GetStockObject(DEFAULT_GUI_FONT)); }
 
 UINT TextFlags(HWND tip, const State& s) {
@@ -123,6 +138,8 @@ SIZE Measure(HWND tip, const State& s, const CString& text) {
   ReleaseDC(tip, dc);
   return SIZE{w + 2 * kPadX + 2 + s.margin.left + s.margin.right, h + 2 * kPadY + 2 + s.margin.top + s.margin.bottom};
 }
+
+// ---- Showing and hiding ---------------------------------------------------------------
 
 void Hide(HWND tip, State& s) {
   KillTimer(tip, kTimerPop);
@@ -230,6 +247,8 @@ void Relay(HWND tip, State& s, const MSG& m) {
   }
 }
 
+// ---- Painting -------------------------------------------------------------------------
+
 void Paint(HWND tip, HDC dc, const State& s) {
   RECT rc;
   GetClientRect(tip, &rc);
@@ -262,6 +281,8 @@ void Paint(HWND tip, HDC dc, const State& s) {
   DrawTextW(dc, buf.c_str(), n, &tr, TextFlags(tip, s));
   SelectObject(dc, old);
 }
+
+// ---- The window procedure -------------------------------------------------------------
 
 LRESULT TooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (LRESULT r; platform::controls::StateLifetime<State>(h, msg, wp, lp, &r)) return r;
@@ -511,6 +532,8 @@ LRESULT TooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+// ---- Registration ---------------------------------------------------------------------
 
 namespace platform::controls {
 
