@@ -1,6 +1,7 @@
 // The tags and script classes of the text folder.
 #include "widgets/kit/registry.h"
 #include "widgets/text/edit.h"
+#include "widgets/text/editspin.h"
 
 namespace {
 
@@ -8,6 +9,7 @@ using fettle::Make;
 
 constexpr fettle::WidgetKind kKinds[] = {
     {u"edit", &Make<CLuEdit>, "JSEdit", &fettle::RegisterJSEdit},
+    {u"editspin", &Make<CLuEditSpin>, "JSEditSpin", &fettle::RegisterJSEditSpin},
 };
 
 }  // namespace

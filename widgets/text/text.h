@@ -2,3 +2,4 @@
 #pragma once
 #include "widgets/text/edit.h"
 #include "widgets/text/readonlyedit.h"
+#include "widgets/text/editspin.h"
