@@ -18,7 +18,7 @@ constexpr int kThumbWidth = 6;
 constexpr const WCHAR* kSliderClass = u"FettleNumericSlider";
 
 // Held to [lo, hi]; an inverted range gives lo, never undefined behaviour.
-int Clamp(int v, int lo, int hi) { return v > hi ? (v < lo ? lo : hi) : (v < lo ? lo : v); }
+int Clamp(int v, int lo, int hi) { return hi < lo ? lo : std::clamp(v, lo, hi); }
 
 // Pixels per unit; 0 for an empty or inverted range, so nothing divides by zero.
 double ScaleOf(int pixels, int minimum, int maximum) {
@@ -84,7 +84,7 @@ bool fettle::ParseDecimal(const CString& text, int& out) {
   long long v = 0;
   bool any = false;
   for (; *s; ++s) {
-    if (*s < u'0' || *s > u'9') return false;
+    if (*s < u'0' || *s > u'9') break;
     any = true;
     v = std::min<long long>(v * 10 + (*s - u'0'), 1LL << 32);
   }
@@ -191,6 +191,7 @@ const platform::mfc::MessageMap& CMyButton::GetThisMessageMap() {
   using namespace platform::mfc;
   static const MessageMap map(&CButton::GetThisMessageMap, {
       On<WM_LBUTTONDOWN>(&CMyButton::OnLButtonDownShow),
+      On<WM_LBUTTONDBLCLK>(&CMyButton::OnLButtonDownShow),
   });
   return map;
 }

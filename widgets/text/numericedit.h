@@ -19,8 +19,8 @@ struct NumericEditMessages {
 };
 const NumericEditMessages& NumericMessages();
 
-// The text read as a decimal integer, held to the int range; false when it
-// holds anything but an optional minus and digits.
+// The leading decimal integer of the text (an optional minus, then digits),
+// held to the int range; false when there is none.
 bool ParseDecimal(const CString& text, int& out);
 
 }  // namespace fettle

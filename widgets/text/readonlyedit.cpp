@@ -127,7 +127,9 @@ void CReadOnlyEdit::CreateBalloonTip(CWnd* parent, const CString& text, int icon
   TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS | TTF_TRACK | TTF_ABSOLUTE | TTF_CENTERTIP;
-  ti.hwnd = owner;
+  // The tip's owner is the parent's top-level window, and every later call
+  // names the tool by that owner: a child parent must not name it otherwise.
+  ti.hwnd = ::GetParent(tip_);
   ti.uId = UINT_PTR(platform::HandleValue(m_hWnd));
   ti.lpszText = const_cast<LPWSTR>(copy.GetString());
   SetBalloonTipTitle(icon, title);
