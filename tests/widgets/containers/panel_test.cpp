@@ -173,6 +173,25 @@ TEST_F(Containers, GroupSelectsAmongItsRadios) {
   EXPECT_TRUE(Js("g.GetCheck() === 1")) << "a negative index changes nothing";
 }
 
+// A built-in check box on a coloured panel shows the panel behind its
+// label, never a white box.
+TEST_F(Containers, CheckBoxLabelsLieOnTheContainer) {
+  auto* p = Add<CLuPanel>({{u"left", u"0"}, {u"top", u"0"}, {u"width", u"200"}, {u"height", u"100"},
+                           {u"background-color", u"#c80000"}, {u"transparent", u"false"}});
+  auto* c = Add<CLuCheckBox>(p, {{u"left", u"10"}, {u"top", u"10"}, {u"width", u"120"}, {u"label", u"Label"}});
+  Build();
+  Repaint();
+  int white = 0, panel = 0;
+  for (int y = 1; y < 15; ++y)
+    for (int x = 16; x < 60; ++x) {
+      const COLORREF px = Pixel(c, x, y);
+      white += px == RGB(255, 255, 255);
+      panel += px == kRed;
+    }
+  EXPECT_EQ(white, 0);
+  EXPECT_GT(panel, 0);
+}
+
 TEST_F(Containers, GroupWithoutCheckedChildGivesUndefined) {
   Add<CLuGroup>({{u"id", u"g"}, {u"width", u"100"}, {u"height", u"100"}});
   Build();
