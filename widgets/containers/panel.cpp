@@ -17,7 +17,6 @@ CLuPanel::CLuPanel() {
 
 CLuPanel::~CLuPanel() {
   back_.Release();
-  DropNineSlice();
   if (m_hWnd) DestroyWindow();
 }
 
@@ -110,11 +109,6 @@ int CLuPanel::CreateControl() {
   return 0;
 }
 
-void CLuPanel::DropNineSlice() {
-  if (nineSlice_) ::DeleteObject(nineSlice_);
-  nineSlice_ = nullptr;
-}
-
 void CLuPanel::ApplyRegion() {
   if (!m_hWnd || !rounded) return;
   ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, width, height, roundX, roundY), FALSE);
@@ -151,7 +145,6 @@ int CLuPanel::CalculateLayout() {
 
 int CLuPanel::LoadSkin(bool reload, bool skinned) {
   backImage.Destroy();
-  DropNineSlice();
   if (reload) {
     if (fettle::attr::Present(*this, u"image")) fettle::LoadSkinPicture(backImage, fettle::SkinFile(Get(u"image")));
     if (fettle::attr::Present(*this, u"image-shadow")) {
@@ -213,9 +206,8 @@ void CLuPanel::PaintPicture(HDC dc, const RECT& client) {
   fettle::PaintBackground(dc, *this, r, bodyColor, transparent);
   if (backImage.IsValid()) {
     if (fillMode == 1) {
-      // Converted once per picture, not once per paint.
-      if (!nineSlice_) nineSlice_ = backImage.MakeBitmap(dc);
-      if (nineSlice_) CLuTools::FillExtRect(dc, r, nineSlice_, tileY, tileX);
+      // The nine parts straight from the decoded picture: no conversion per paint.
+      CLuTools::DrawPictureByGDIPlus(dc, backImage, r, tileY, tileX, tileY, tileX);
     } else {
       backImage.Stretch(dc, r);
     }

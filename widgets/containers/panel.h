@@ -73,11 +73,8 @@ class CLuPanel : public fettle::WindowWidget<CXPGroupBox> {
   void OnLButtonUp(UINT flags, CPoint p);
   void OnLButtonDblClk(UINT flags, CPoint p);
 
-  void DropNineSlice();
-
   fettle::BackPicture back_;
   CString shadowPath_;
-  HBITMAP nineSlice_ = nullptr;  // backImage as a bitmap for the nine-slice fill
   // The caption offset each child's top holds now, so that laying out
   // again never moves a child further down.
   std::map<CLuWidget*, int> childOffset_;
