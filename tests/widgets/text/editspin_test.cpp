@@ -323,4 +323,43 @@ TEST_F(EditSpinWidgets, ScriptVetoReplacesAndTipIsTimed) {
   EXPECT_TRUE(t->Edit().GetStyle() & ES_READONLY);
 }
 
+class EditSpinSkinned : public EditSpinWidgets {
+ protected:
+  void SetUp() override {
+    SetSkinRoot("tests/pages/editspin/skins");
+    EditSpinWidgets::SetUp();
+  }
+};
+
+TEST_F(EditSpinSkinned, SpinSlicesFollowPressAndLimits) {
+  CLuEditSpin* w = Add<CLuEditSpin>({{u"id", u"w"}, {u"scroll-up", u"up.png"}, {u"scroll-down", u"down.png"},
+                                     {u"max", u"2"}});
+  Build();
+  CLBSpinButtonCtrl& spin = w->Spin();
+  ASSERT_TRUE(spin.Skinned());
+  CRect c;
+  spin.GetClientRect(&c);
+  const int x = c.Width() / 2, upY = c.Height() / 4, downY = c.Height() * 3 / 4;
+  EXPECT_EQ(Pixel(&spin, x, upY), RGB(0, 160, 0)) << "normal";
+  EXPECT_EQ(Pixel(&spin, x, downY), RGB(128, 128, 128)) << "at the minimum";
+  Screen()->MouseDown(ScreenPoint(&spin, x, upY));
+  EXPECT_EQ(w->GetPos(), 1);
+  EXPECT_EQ(Pixel(&spin, x, upY), RGB(0, 0, 200)) << "pressed";
+  EXPECT_EQ(Pixel(&spin, x, downY), RGB(200, 0, 0));
+  Screen()->MouseUp(ScreenPoint(&spin, x, upY));
+  EXPECT_EQ(Pixel(&spin, x, upY), RGB(0, 160, 0)) << "released";
+  Screen()->AdvanceClock(1000);  // no double click
+  Screen()->Click(ScreenPoint(&spin, x, upY));
+  EXPECT_EQ(w->GetPos(), 2);
+  EXPECT_EQ(Pixel(&spin, x, upY), RGB(128, 128, 128)) << "at the maximum";
+  w->EnableWindow(FALSE);
+  EXPECT_EQ(Pixel(&spin, x, downY), RGB(128, 128, 128)) << "disabled";
+  w->EnableWindow(TRUE);
+  // A skin pass without images drops them: the plain look again.
+  w->LoadSkin(false, true);
+  EXPECT_FALSE(spin.Skinned());
+  w->LoadSkin(true, true);
+  EXPECT_TRUE(spin.Skinned());
+}
+
 }  // namespace
