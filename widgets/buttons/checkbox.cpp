@@ -79,9 +79,12 @@ void CColorCheck::DrawCheck(CDC* cdc, const CRect&, UINT action, UINT state) {
   };
   // Every paint starts from a fresh background, so the box, frame and
   // label are drawn each time (not only before the first focus-only paint).
+  // The label lies on the parent's picture: no white box behind it.
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
   DrawTextW(dc, text.GetString(), text.GetLength(), &L, DT_SINGLELINE | DT_CENTER);
   SetTextColor(dc, (state & ODS_DISABLED) ? grayColor : labelColor);
   DrawTextW(dc, text.GetString(), text.GetLength(), &L, DT_SINGLELINE | DT_CENTER);
+  SetBkMode(dc, oldMode);
   platform::paint::FillSolidRect(dc, box, boxColor);
   Line(dc, RGB(80, 80, 80), {{1, 13}, {1, 1}, {13, 1}});
   Line(dc, RGB(100, 100, 100), {{0, 14}, {0, 0}, {14, 0}});

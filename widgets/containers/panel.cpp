@@ -206,11 +206,8 @@ void CLuPanel::PaintPicture(HDC dc, const RECT& client) {
   fettle::PaintBackground(dc, *this, r, bodyColor, transparent);
   if (backImage.IsValid()) {
     if (fillMode == 1) {
-      HBITMAP bmp = backImage.MakeBitmap(dc);
-      if (bmp) {
-        CLuTools::FillExtRect(dc, r, bmp, tileY, tileX);
-        ::DeleteObject(bmp);
-      }
+      // The nine parts straight from the decoded picture: no conversion per paint.
+      CLuTools::DrawPictureByGDIPlus(dc, backImage, r, tileY, tileX, tileY, tileX);
     } else {
       backImage.Stretch(dc, r);
     }

@@ -173,6 +173,51 @@ TEST_F(Containers, GroupSelectsAmongItsRadios) {
   EXPECT_TRUE(Js("g.GetCheck() === 1")) << "a negative index changes nothing";
 }
 
+// A nine-sliced picture keeps its 10-pixel frame at every size and
+// stretches only its middle.
+TEST_F(Containers, NineSlicedPictureAtThreeSizes) {
+  SetSkinRoot("tests/pages/panel/skins");
+  constexpr COLORREF kFrame = RGB(0, 0, 200), kMiddle = RGB(250, 250, 0);
+  struct Size {
+    const char16_t *w, *h;
+    int cx, cy;
+  } sizes[] = {{u"40", u"40", 40, 40}, {u"100", u"60", 100, 60}, {u"200", u"150", 200, 150}};
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(z.cx);
+    NewPage({400, 300});
+    auto* p = Add<CLuPanel>({{u"left", u"0"}, {u"top", u"0"}, {u"width", z.w}, {u"height", z.h},
+                             {u"image", u"nine.png"}, {u"fillmode", u"1"}});
+    Build();
+    EXPECT_EQ(Pixel(p, 2, 2), kFrame);
+    EXPECT_EQ(Pixel(p, z.cx - 3, z.cy - 3), kFrame);
+    EXPECT_EQ(Pixel(p, z.cx / 2, 5), kFrame) << "the top edge";
+    EXPECT_EQ(Pixel(p, 5, z.cy / 2), kFrame) << "the left edge";
+    EXPECT_EQ(Pixel(p, z.cx / 2, z.cy / 2), kMiddle);
+    EXPECT_EQ(Pixel(p, 11, 11), kMiddle) << "the frame stays 10 pixels wide";
+    // Painting again reuses the converted picture and gives the same pixels.
+    EXPECT_EQ(Pixel(p, z.cx / 2, z.cy / 2), kMiddle);
+  }
+}
+
+// A built-in check box on a coloured panel shows the panel behind its
+// label, never a white box.
+TEST_F(Containers, CheckBoxLabelsLieOnTheContainer) {
+  auto* p = Add<CLuPanel>({{u"left", u"0"}, {u"top", u"0"}, {u"width", u"200"}, {u"height", u"100"},
+                           {u"background-color", u"#c80000"}, {u"transparent", u"false"}});
+  auto* c = Add<CLuCheckBox>(p, {{u"left", u"10"}, {u"top", u"10"}, {u"width", u"120"}, {u"label", u"Label"}});
+  Build();
+  Repaint();
+  int white = 0, panel = 0;
+  for (int y = 1; y < 15; ++y)
+    for (int x = 16; x < 60; ++x) {
+      const COLORREF px = Pixel(c, x, y);
+      white += px == RGB(255, 255, 255);
+      panel += px == kRed;
+    }
+  EXPECT_EQ(white, 0);
+  EXPECT_GT(panel, 0);
+}
+
 TEST_F(Containers, GroupWithoutCheckedChildGivesUndefined) {
   Add<CLuGroup>({{u"id", u"g"}, {u"width", u"100"}, {u"height", u"100"}});
   Build();
