@@ -1,4 +1,4 @@
-// The gallery's page script.
+// The gallery's page script. Widgets inside sections are reached through them.
 var clicks = 0;
 
 function galleryClicked(x, y) {
@@ -6,27 +6,37 @@ function galleryClicked(x, y) {
   print("gallery: click " + clicks + " at " + x + "," + y);
 }
 
+// The status line, and what it last showed (for the page test).
+var shown = "";
+function galleryShow(text) {
+  galleryButtons.galleryStatus.SetText(text);
+  shown = text;
+}
+
 var menuChoices = 0, presses = 0;
-function showGalleryMenu() { galleryMenuButton.PopUpMenu(galleryMenu); }
+function showGalleryMenu() { galleryButtons.galleryMenuButton.PopUpMenu(galleryMenu); }
 function galleryChose() {
   menuChoices++;
   print("gallery: menu choice " + menuChoices);
-  galleryStatus.SetText("Menu choices: " + menuChoices);
+  galleryShow("Menu choices: " + menuChoices);
 }
 function galleryPressed() {
   presses++;
-  galleryStatus.SetText("Button presses: " + presses);
+  galleryShow("Button presses: " + presses);
 }
 
 // The skinned combo box gets enough rows to scroll.
-for (var i = 1; i <= 20; i++) galleryFruit.AddString("Variety " + i);
+for (var i = 1; i <= 20; i++) galleryTabsPanel.galleryTabs.galleryChoices.galleryFruit.AddString("Variety " + i);
 var comboChoice = "";
 function galleryComboChanged(index, text, data) {
   comboChoice = text + (data ? " (" + data + ")" : "");
-  galleryStatus.SetText("Chose " + comboChoice);
+  galleryShow("Chose " + comboChoice);
 }
-function galleryComboTyped(text) { galleryStatus.SetText("Typed " + text); }
+function galleryComboTyped(text) { galleryShow("Typed " + text); }
 
+function galleryRadioChanged(index) {
+  galleryShow("Radio choice: " + (index + 1));
+}
 function galleryGroupChanged(index) {
-  galleryStatus.SetText("Group choice: " + (index + 1));
+  galleryShow("Group choice: " + (index + 1));
 }

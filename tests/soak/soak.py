@@ -16,16 +16,17 @@ import argparse
 import random
 import sys
 
-WIDTH, HEIGHT = 640, 480
-MENU_BUTTON = (80, 52)  # the gallery's Menu button; its menu opens below it
+WIDTH, HEIGHT = 800, 582
+MENU_BUTTON = (88, 56)  # the gallery's Menu button; its menu opens below it
+EDITS = ((424, 724), (305, 505))  # the edits on the first tab page
 KEYS = ["Return", "Escape", "Tab", "Space", "Back", "Delete", "Insert", "Up", "Down", "Left", "Right", "Home",
         "End", "PageUp", "PageDown", "F1", "F2", "F10", "A", "Z", "5", "ctrl+A", "ctrl+C", "ctrl+V", "ctrl+X",
         "ctrl+Z", "ctrl+O", "shift+Tab", "shift+Left", "shift+End", "alt+G"]
 TEXTS = ["a", "soak", "12345", "-1", "with spaces", "\u00e9t\u00e9", "\u65e5\u672c", "\U0001F600", "x" * 80]
 
 # Defines __soakCall(): one random method of one random widget (found from
-# the global and the prototypes, as the page sees them), with random
-# arguments, from a generator seeded for this chunk.
+# the global, its widgets' children and the prototypes, as the page sees
+# them), with random arguments, from a generator seeded for this chunk.
 HELPER = (
     "var __soakCall = (function (seed) {"
     " var s = seed >>> 0;"
@@ -36,13 +37,17 @@ HELPER = (
     "   Object.getOwnPropertyNames(p).forEach(function (n) { var d = Object.getOwnPropertyDescriptor(p, n);"
     "    if (n !== 'constructor' && d && typeof d.value === 'function') names[n] = 1; });"
     "  return Object.keys(names).sort(); }"
-    " var g = this, widgets = Object.getOwnPropertyNames(g).sort().filter(function (n) {"
-    "  var o = g[n]; return o && typeof o === 'object' && !Array.isArray(o) && methods(o).length > 0; });"
+    " var g = this, widgets = [];"
+    " (function walk(o, path, depth) { Object.getOwnPropertyNames(o).sort().forEach(function (n) {"
+    "  var c; try { c = o[n]; } catch (e) { return; }"
+    "  if (!c || typeof c !== 'object' || Array.isArray(c) || methods(c).length === 0) return;"
+    "  if (widgets.some(function (w) { return w[1] === c; })) return;"
+    "  widgets.push([path + n, c]); if (depth < 8) walk(c, path + n + '.', depth + 1); }); })(g, '', 0);"
     " var args = [0, 1, -1, 2, 3, 100, 65535, '', 'soak', 'x'.repeat(300), '#FF0000', true, false, null, undefined];"
     " return function () { if (!widgets.length) return '';"
-    "  var name = widgets[r(widgets.length)], o = g[name], ms = methods(o), m = ms[r(ms.length)], a = [];"
-    "  for (var i = r(4); i > 0; --i) a.push(r(5) ? args[r(args.length)] : g[widgets[r(widgets.length)]]);"
-    "  try { o[m].apply(o, a); } catch (e) {} return name + '.' + m; };"
+    "  var w = widgets[r(widgets.length)], o = w[1], ms = methods(o), m = ms[r(ms.length)], a = [];"
+    "  for (var i = r(4); i > 0; --i) a.push(r(5) ? args[r(args.length)] : widgets[r(widgets.length)][1]);"
+    "  try { o[m].apply(o, a); } catch (e) {} return w[0] + '.' + m; };"
     "}).call(this, SEED)"
 )
 
@@ -57,7 +62,7 @@ def menu_session(rng, out):
     if how == 0:
         out.append("click %d %d" % MENU_BUTTON)
     elif how == 1:
-        out.append("click %d %d right" % (rng.randrange(400, 600), rng.randrange(260, 460)))
+        out.append("click %d %d right" % (rng.randrange(*EDITS[0]), rng.randrange(*EDITS[1])))
     else:
         out.append("key ctrl+O")
         return
@@ -100,7 +105,8 @@ def chunk(seed, index, count):
             out.append("eval __soakCall()")
     # Whatever is open closes; the page must still answer.
     out += ["key Escape", "key Escape", "wait 100",
-            'expect (galleryEdit.SetText("soak alive"), galleryEdit.GetText() === "soak alive") && clicks >= 0']
+            'eval var __edit = galleryTabsPanel.galleryTabs.galleryText.galleryEdit',
+            'expect (__edit.SetText("soak alive"), __edit.GetText() === "soak alive") && clicks >= 0']
     return "\n".join(out) + "\n"
 
 
