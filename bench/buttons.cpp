@@ -27,6 +27,8 @@
 #include "platform/window/window.h"
 // GTK after our headers: glib defines TRUE and FALSE as macros.
 #include <gtk/gtk.h>
+#include "plainblit.h"
+#include "pagebench.h"
 #include "sidebyside.h"
 
 namespace {
@@ -36,10 +38,6 @@ constexpr int kColumns = 100, kButtonW = 40, kButtonH = 20;
 
 lumen::PluginLibrary* g_plugin = nullptr;
 std::string g_folder;
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // A 40 x 80 strip: four 20-pixel slices of different colours.
 void WriteStrip(const std::string& path) {
@@ -71,7 +69,7 @@ std::string PageWith(int buttons) {
            "\" tooltip-text=\"Button " + std::to_string(i) + "\" onclick=\"pressed\"/>\n";
   }
   xul += "  <script>function pressed() {}</script>\n</window>\n";
-  WriteFile(file, xul);
+  bench::WriteFile(file, xul);
   return file;
 }
 
@@ -170,24 +168,7 @@ void BM_GalleryFullRepaint(benchmark::State& state) {
 BENCHMARK(BM_GalleryFullRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_GalleryPlainBlit(benchmark::State& state) {
-  const int w = std::max<int>(1, g_gallerySize.cx), h = std::max<int>(1, g_gallerySize.cy);
-  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* fill = cairo_create(src);  // a fresh surface is clear and cairo would skip the copy
-  cairo_set_source_rgb(fill, 0.3, 0.5, 0.7);
-  cairo_paint(fill);
-  cairo_destroy(fill);
-  cairo_t* cr = cairo_create(dst);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  for (auto _ : state) {
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_paint(cr);
-    cairo_surface_flush(dst);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(dst);
-  cairo_surface_destroy(src);
+  bench::PlainBlit(state, std::max<int>(1, g_gallerySize.cx), std::max<int>(1, g_gallerySize.cy));
 }
 BENCHMARK(BM_GalleryPlainBlit)->Unit(benchmark::kMicrosecond);
 
@@ -249,7 +230,7 @@ std::string LabelPageWith(int kb) {
     words += ' ';
   }
   words.resize(std::size_t(kb) * 1024);
-  WriteFile(file, "<window id=\"main\" title=\"Label\" left=\"0\" top=\"0\" width=\"320\" height=\"220\">\n"
+  bench::WriteFile(file, "<window id=\"main\" title=\"Label\" left=\"0\" top=\"0\" width=\"320\" height=\"220\">\n"
                   "  <static id=\"text\" left=\"10\" top=\"10\" width=\"300\" height=\"200\" multiline=\"true\" "
                   "text-align=\"left\" label=\"" + words + "\"/>\n</window>\n");
   return file;
@@ -283,30 +264,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   g_gtk = gtk_init_check(nullptr, nullptr);
-  // Room for the 4,000 x 2,000 page of 10,000 buttons.
-  platform::backend::InstallHeadless({4200, 2400});
-  if (!CJavaScript::Create()) {
-    std::fprintf(stderr, "bench_buttons: cannot start the script engine\n");
-    return 1;
-  }
-  char tmpl[] = "/tmp/fettle-bench-buttons-XXXXXX";
-  const char* dir = ::mkdtemp(tmpl);
-  int status = 0;
-  if (!dir) {
-    std::fprintf(stderr, "bench_buttons: no scratch folder\n");
-    status = 1;
-  } else {
-    g_folder = dir;
-    std::filesystem::create_directories(g_folder + "/skins/default");
-    WriteFile(g_folder + "/skins/default/skin.css", "button { font-color: #000000; }\n");
-    WriteStrip(g_folder + "/skins/default/strip.png");
-    auto plugin = std::make_unique<lumen::PluginLibrary>();
-    std::string error;
-    if (!plugin->Load(FETTLE_PLUGIN_FILE, error)) {
-      std::fprintf(stderr, "bench_buttons: %s\n", error.c_str());
-      status = 1;
-    } else {
-      g_plugin = plugin.get();
+  int status = 1;
+  {
+    // Room for the 4,000 x 2,000 page of 10,000 buttons.
+    bench::PageBench env("bench_buttons", {4200, 2400});
+    if (env.ok()) {
+      g_folder = env.folder();
+      g_plugin = env.plugin();
+      bench::WriteFile(env.SkinFolder() + "/skin.css", "button { font-color: #000000; }\n");
+      WriteStrip(env.SkinFolder() + "/strip.png");
       const std::string load = "BM_LoadAndFirstPaint/", gtk = "BM_GtkLoadAndFirstPaint/",
                         tail = "/process_time/real_time";
       bench::SideBySide reporter({
@@ -323,13 +289,9 @@ int main(int argc, char** argv) {
       if (l1 > 0 && l10 > 0 && g1 > 0 && g10 > 0) std::printf(", GTK %.2f", g10 / g1);
       if (l1 > 0 && l10 > 0) std::printf("\n");
       g_plugin = nullptr;
+      status = 0;
     }
-    plugin.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(g_folder, ec);
   }
   benchmark::Shutdown();
-  // The engine goes down before exit: its own shutdown at exit crashes.
-  CJavaScript::Destroy();
   return status;
 }

@@ -6,6 +6,8 @@
 // with the bitmap kept between paints; next to one plain cairo blit of the
 // page's size, the floor any repaint of it costs.
 #include <benchmark/benchmark.h>
+
+#include "plainblit.h"
 #include <cairo.h>
 
 #include <map>
@@ -146,25 +148,7 @@ BENCHMARK(BM_FlatNewBitmaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NestedKeptBitmaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlatKeptBitmaps)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainCairoBlit(benchmark::State& state) {
-  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
-  cairo_t* fill = cairo_create(src);  // a fresh surface is known clear and would be skipped
-  cairo_set_source_rgb(fill, 0.3, 0.5, 0.7);
-  cairo_paint(fill);
-  cairo_destroy(fill);
-  cairo_t* cr = cairo_create(dst);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  for (auto _ : state) {
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_paint(cr);
-    cairo_surface_flush(dst);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(dst);
-  cairo_surface_destroy(src);
-}
+void BM_PlainCairoBlit(benchmark::State& state) { bench::PlainBlit(state, 800, 600); }
 BENCHMARK(BM_PlainCairoBlit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

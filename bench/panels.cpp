@@ -5,21 +5,16 @@
 // stretching it; one plain blit of the page is the reference.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "host/document/luwindow.h"
 #include "host/document/page.h"
-#include "host/document/pluginlib.h"
-#include "host/js/javascript.h"
-#include "platform/backend/headless/headless.h"
 #include "platform/mfc/mfc.h"
 #include "platform/window/window.h"
+#include "plainblit.h"
+#include "pagebench.h"
 #include "sidebyside.h"
 
 namespace {
@@ -28,8 +23,6 @@ constexpr int kPageW = 800, kPageH = 600, kChains = 12, kDepth = 4;
 
 lumen::PluginLibrary* g_plugin = nullptr;
 std::string g_folder;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string Attr(const char* name, int v) { return std::string(" ") + name + "=\"" + std::to_string(v) + "\""; }
 
@@ -80,7 +73,7 @@ void WritePicture(const std::string& path) {
 
 void Repaint(benchmark::State& state, const std::string& name, const std::string& xul) {
   const std::string file = g_folder + "/" + name + ".xul";
-  WriteFile(file, xul);
+  bench::WriteFile(file, xul);
   lumen::PageSettings s;
   s.path = file;
   auto page = std::make_unique<lumen::Page>();
@@ -111,25 +104,7 @@ BENCHMARK(BM_PanelsNineSliced)->Unit(benchmark::kMicrosecond);
 void BM_PanelsStretched(benchmark::State& state) { Repaint(state, "stretch", FlatPage(" image=\"picture.png\"")); }
 BENCHMARK(BM_PanelsStretched)->Unit(benchmark::kMicrosecond);
 
-void BM_PagePlainBlit(benchmark::State& state) {
-  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPageW, kPageH);
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPageW, kPageH);
-  cairo_t* fill = cairo_create(src);  // a fresh surface is clear and cairo would skip the copy
-  cairo_set_source_rgb(fill, 0.3, 0.5, 0.7);
-  cairo_paint(fill);
-  cairo_destroy(fill);
-  cairo_t* cr = cairo_create(dst);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  for (auto _ : state) {
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_paint(cr);
-    cairo_surface_flush(dst);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(dst);
-  cairo_surface_destroy(src);
-}
+void BM_PagePlainBlit(benchmark::State& state) { bench::PlainBlit(state, kPageW, kPageH); }
 BENCHMARK(BM_PagePlainBlit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -137,29 +112,14 @@ BENCHMARK(BM_PagePlainBlit)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  platform::backend::InstallHeadless({1024, 768});
-  if (!CJavaScript::Create()) {
-    std::fprintf(stderr, "bench_panels: cannot start the script engine\n");
-    return 1;
-  }
-  char tmpl[] = "/tmp/fettle-bench-panels-XXXXXX";
-  const char* dir = ::mkdtemp(tmpl);
-  int status = 0;
-  if (!dir) {
-    std::fprintf(stderr, "bench_panels: no scratch folder\n");
-    status = 1;
-  } else {
-    g_folder = dir;
-    std::filesystem::create_directories(g_folder + "/skins/default");
-    WriteFile(g_folder + "/skins/default/skin.css", "/* bench */\n");
-    WritePicture(g_folder + "/skins/default/picture.png");
-    auto plugin = std::make_unique<lumen::PluginLibrary>();
-    std::string error;
-    if (!plugin->Load(FETTLE_PLUGIN_FILE, error)) {
-      std::fprintf(stderr, "bench_panels: %s\n", error.c_str());
-      status = 1;
-    } else {
-      g_plugin = plugin.get();
+  int status = 1;
+  {
+    bench::PageBench env("bench_panels", {1024, 768});
+    if (env.ok()) {
+      g_folder = env.folder();
+      g_plugin = env.plugin();
+      bench::WriteFile(env.SkinFolder() + "/skin.css", "/* bench */\n");
+      WritePicture(env.SkinFolder() + "/picture.png");
       bench::SideBySide reporter({
           {"48 panels nested 4 deep (peer: flat)", "BM_PanelsNestedFourDeep", "BM_PanelsFlat", "BM_PagePlainBlit"},
           {"48 nine-sliced panels (peer: stretched)", "BM_PanelsNineSliced", "BM_PanelsStretched",
@@ -167,13 +127,9 @@ int main(int argc, char** argv) {
       });
       benchmark::RunSpecifiedBenchmarks(&reporter);
       g_plugin = nullptr;
+      status = 0;
     }
-    plugin.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(g_folder, ec);
   }
   benchmark::Shutdown();
-  // The engine goes down before exit: its own shutdown at exit crashes.
-  CJavaScript::Destroy();
   return status;
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include "plainblit.h"
 #include "sidebyside.h"
 
 #include "platform/backend/backend.h"
@@ -67,26 +68,7 @@ void BM_FullRepaint200Children(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint200Children)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainCairoBlit(benchmark::State& state) {
-  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800);
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800);
-  // A fresh surface is known to be clear and cairo would skip the copy.
-  cairo_t* fill = cairo_create(src);
-  cairo_set_source_rgb(fill, 0.3, 0.5, 0.7);
-  cairo_paint(fill);
-  cairo_destroy(fill);
-  cairo_t* cr = cairo_create(dst);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  for (auto _ : state) {
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_paint(cr);
-    cairo_surface_flush(dst);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(dst);
-  cairo_surface_destroy(src);
-}
+void BM_PlainCairoBlit(benchmark::State& state) { bench::PlainBlit(state, 1280, 800); }
 BENCHMARK(BM_PlainCairoBlit)->Unit(benchmark::kMicrosecond);
 
 // GTK's side: an offscreen window, so no window manager is involved; GTK
