@@ -624,7 +624,7 @@ void CXListCtrl::EndComboState() {
 
 CString CXListCtrl::ComboSelectionText() const {
   if (!comboList || !comboList->listBox.m_hWnd) return CString();
-  const int sel = comboList->GetDropSelection();
+  const int sel = comboList->listBox.GetCurSel();
   if (sel < 0) return CString();
   CString t;
   comboList->listBox.GetText(sel, t);
