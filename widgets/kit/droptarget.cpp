@@ -30,6 +30,7 @@ CMyDropTarget::CMyDropTarget() {
 }
 
 CMyDropTarget::~CMyDropTarget() {
+  *alive_ = false;
   dragImage.reset();
   Revoke();
 }
@@ -116,7 +117,8 @@ BOOL CMyDropTarget::DropFiles(COleDataObject* data) {
   DragFinish(drop);
   if (!newStyleHandler.IsEmpty()) return fettle::CallWithPathArray(newStyleHandler, paths);
   BOOL taken = FALSE;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  const std::shared_ptr<bool> alive = alive_;
+  for (std::size_t i = 0; i < paths.size() && *alive; ++i) {
     if (!fetched[i]) continue;
     if (Deliver(paths[i].ToUtf8().c_str())) taken = TRUE;
   }

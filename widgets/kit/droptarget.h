@@ -63,6 +63,10 @@ class CMyDropTarget : public COleDropTarget {
   BOOL DropAnsiText(COleDataObject* data);
   BOOL DropUnicodeText(COleDataObject* data);
   BOOL Deliver(const char* text);
+
+  // Cleared by the destructor: a page handler may destroy the owner, and
+  // the drop stops delivering then.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 namespace fettle {

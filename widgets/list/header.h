@@ -75,6 +75,7 @@ class LuHeaderCtrl : public CHeaderCtrl {
 
  protected:
   void OnPaint();
+  LRESULT OnPaintMessage(WPARAM wp, LPARAM lp);
   BOOL OnEraseBkgnd(CDC* dc);
   LRESULT OnSetImageList(WPARAM wp, LPARAM lp);
   void OnSysColorChange();
@@ -95,6 +96,8 @@ class LuHeaderCtrl : public CHeaderCtrl {
   const CxImage* Converted(HBITMAP bitmap, bool onCanvas);
   void DropUnusedConversions();
   bool HitsOpenedHiddenDivider(CPoint point);
+  // Paints into `target`, through the kept memory picture when double buffered.
+  void PaintInto(HDC target);
 
   std::unordered_map<HBITMAP, ConvertedBitmap> plain_, canvas_;
   HDC memDC_ = nullptr;

@@ -213,8 +213,14 @@ int CXListCtrl::FindRow(const CellRow* records) {
   return -1;
 }
 
+// The attached header answers directly: no need to ask the list for it each time.
+CHeaderCtrl* CXListCtrl::Header() {
+  if (headerAttached && header.m_hWnd) return &header;
+  return m_hWnd ? GetHeaderCtrl() : nullptr;
+}
+
 int CXListCtrl::GetColumnCount() {
-  CHeaderCtrl* h = m_hWnd ? GetHeaderCtrl() : nullptr;
+  CHeaderCtrl* h = Header();
   return h ? h->GetItemCount() : 0;
 }
 
@@ -497,7 +503,7 @@ int CXListCtrl::GetHeaderCheck(int column) {
   if (column < 0 || column >= GetColumnCount()) return -1;
   HDITEMW item{};
   item.mask = HDI_IMAGE;
-  if (!GetHeaderCtrl()->GetItem(column, &item)) return -1;
+  if (!Header()->GetItem(column, &item)) return -1;
   return item.iImage;
 }
 
@@ -505,9 +511,9 @@ int CXListCtrl::SetHeaderCheck(int column, int state) {
   if (column < 0 || column >= GetColumnCount()) return 0;
   HDITEMW item{};
   item.mask = HDI_IMAGE;
-  if (GetHeaderCtrl()->GetItem(column, &item) && item.iImage == state) return 1;
+  if (Header()->GetItem(column, &item) && item.iImage == state) return 1;
   item.iImage = state;
-  return GetHeaderCtrl()->SetItem(column, &item) ? 1 : 0;
+  return Header()->SetItem(column, &item) ? 1 : 0;
 }
 
 int CXListCtrl::CountCheckedCells(int column) {
@@ -624,7 +630,7 @@ void CXListCtrl::EndComboState() {
 
 CString CXListCtrl::ComboSelectionText() const {
   if (!comboList || !comboList->listBox.m_hWnd) return CString();
-  const int sel = comboList->GetDropSelection();
+  const int sel = comboList->listBox.GetCurSel();
   if (sel < 0) return CString();
   CString t;
   comboList->listBox.GetText(sel, t);

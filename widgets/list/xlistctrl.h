@@ -339,6 +339,7 @@ class CXListCtrl : public CListCtrl, public IRarDataSource {
   // Sends a registered message to the parent's object, else the owner, else the parent.
   void SendToParent(UINT message, WPARAM wp, LPARAM lp);
   void AttachHeader();
+  CHeaderCtrl* Header();
   void DestroyComboList();
   void DestroyAllRecords();
   // The checked count of a column, kept as checks change.
