@@ -7,8 +7,9 @@ namespace {
 
 using fettle::Make;
 
+// The script classes' step joins once jslistctrl.cpp supplies it.
 constexpr fettle::WidgetKind kKinds[] = {
-    {u"listctrl", &Make<CLuListCtrl>, "JSListCtrlColumn JSListCtrl", &fettle::RegisterJSListCtrl},
+    {u"listctrl", &Make<CLuListCtrl>, nullptr, nullptr},
     {u"column", &Make<CLuListCol>, nullptr, nullptr},
 };
 

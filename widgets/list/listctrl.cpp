@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <clocale>
 #include <cwchar>
+#include <locale.h>
 #include <string>
 #include <unordered_map>
 
@@ -59,9 +61,16 @@ std::wstring CollationKey(const CString& text) {
     }
     wide.push_back(wchar_t(c));
   }
-  const std::size_t n = std::wcsxfrm(nullptr, wide.c_str(), 0);
+  // The user's collation (LC_ALL, LC_COLLATE, LANG), without touching the process's locale.
+  static const locale_t collation = [] {
+    locale_t l = ::newlocale(LC_COLLATE_MASK, "", locale_t(0));
+    return l ? l : ::newlocale(LC_COLLATE_MASK, "C", locale_t(0));
+  }();
+  if (!collation) return wide;
+  const std::size_t n = ::wcsxfrm_l(nullptr, wide.c_str(), 0, collation);
+  if (n == std::size_t(-1)) return wide;
   std::wstring key(n, L'\0');
-  std::wcsxfrm(key.data(), wide.c_str(), n + 1);
+  ::wcsxfrm_l(key.data(), wide.c_str(), n + 1, collation);
   return key;
 }
 
