@@ -534,7 +534,8 @@ bool CJavaScript::CallArgsOn(JSObject* holder, const std::u16string& name, JSObj
   const auto textKind = wide ? lumen::ScriptArg::kText16 : lumen::ScriptArg::kText8;
   for (std::size_t i = 0; i < count; ++i) {
     bool ok = (format[i] == 'i' && args[i].kind == lumen::ScriptArg::kInt) ||
-              (format[i] == 's' && args[i].kind == textKind);
+              (format[i] == 's' && args[i].kind == textKind) ||
+              (format[i] == 'o' && args[i].kind == lumen::ScriptArg::kObject);
     if (!ok) return false;
   }
   JS::RootedObject global(cx_, impl_->global);
@@ -551,6 +552,8 @@ bool CJavaScript::CallArgsOn(JSObject* holder, const std::u16string& name, JSObj
     JS::RootedValue v(cx_);
     if (args[i].kind == lumen::ScriptArg::kInt) {
       v.setInt32(args[i].i);
+    } else if (args[i].kind == lumen::ScriptArg::kObject) {
+      v.setObjectOrNull(args[i].object);
     } else {
       JSString* s = nullptr;
       if (wide) {
@@ -626,16 +629,24 @@ bool CJavaScript::DefineFunction(const char* name, std::function<void()> fn) {
   return true;
 }
 
+// Root tracers are not run by nursery collections, which find pointers into
+// the nursery through the store buffer instead: a rooted slot holding a
+// young object is entered there (as JS::Heap's post barrier does), so the
+// slot follows the object when it is tenured, and taken out again before
+// the slot can go away.
 bool CJavaScript::AddRoot(JSObject** slot) {
   if (!slot) return false;
-  ++impl_->roots[slot];
+  if (impl_->roots[slot]++ == 0) JS::HeapObjectPostWriteBarrier(slot, nullptr, *slot);
   return true;
 }
 
 void CJavaScript::RemoveRoot(JSObject** slot) {
   auto it = impl_->roots.find(slot);
   if (it == impl_->roots.end()) return;
-  if (--it->second <= 0) impl_->roots.erase(it);
+  if (--it->second <= 0) {
+    JS::HeapObjectPostWriteBarrier(slot, *slot, nullptr);
+    impl_->roots.erase(it);
+  }
 }
 
 bool CJavaScript::IsRooted(JSObject** slot) const { return impl_->roots.count(slot) != 0; }

@@ -22,11 +22,13 @@ using JSNative = bool (*)(JSContext* cx, unsigned argc, JS::Value* vp);
 namespace lumen {
 
 // One value handed to a page function by CallFunctionW / CallFunction.
+// Letters: 'i' an int, 's' a text, 'o' an object (null allowed).
 struct ScriptArg {
-  enum Kind { kInt, kText16, kText8 } kind = kInt;
+  enum Kind { kInt, kText16, kText8, kObject } kind = kInt;
   int i = 0;
   const char16_t* text16 = nullptr;
   const char* text8 = nullptr;
+  JSObject* object = nullptr;
 };
 
 template <class T> ScriptArg MakeScriptArg(const T& v) {
@@ -34,6 +36,9 @@ template <class T> ScriptArg MakeScriptArg(const T& v) {
   if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
     a.kind = ScriptArg::kInt;
     a.i = static_cast<int>(v);
+  } else if constexpr (std::is_same_v<T, JSObject*>) {
+    a.kind = ScriptArg::kObject;
+    a.object = v;
   } else if constexpr (std::is_convertible_v<const T&, const char16_t*>) {
     a.kind = ScriptArg::kText16;
     a.text16 = static_cast<const char16_t*>(v);
@@ -47,7 +52,7 @@ template <class T> ScriptArg MakeScriptArg(const T& v) {
     a.kind = ScriptArg::kText8;
     a.text8 = v.c_str();
   } else {
-    static_assert(!sizeof(T), "a page function takes integers and strings only");
+    static_assert(!sizeof(T), "a page function takes integers, strings and objects only");
   }
   return a;
 }
@@ -100,7 +105,7 @@ class CJavaScript {
   bool SetPrivate(JSObject* obj, void* p) const { return lumen::SetScriptPrivate(obj, p); }
 
   // Calls the global function `name` with `thisObj` (null: the global) and
-  // values given by format letters: 'i' an int, 's' a string (UTF-16 here,
+  // values given by format letters: 'i' an int, 'o' an object, 's' a string (UTF-16 here,
   // UTF-8 for CallFunction). False without a word when there is no such
   // function or the letters do not match the values; false after a report
   // on standard error when the function throws.
@@ -137,7 +142,8 @@ class CJavaScript {
   bool DefineFunction(const char* name, std::function<void()> fn);
 
   // Garbage-collection roots: the object in *slot stays alive (and *slot is
-  // kept up to date if the object moves) until RemoveRoot(slot).
+  // kept up to date if the object moves) until RemoveRoot(slot). Set *slot
+  // before rooting and leave it to the collector until RemoveRoot.
   bool AddRoot(JSObject** slot);
   void RemoveRoot(JSObject** slot);
   bool IsRooted(JSObject** slot) const;

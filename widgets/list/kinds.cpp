@@ -7,9 +7,8 @@ namespace {
 
 using fettle::Make;
 
-// The script classes' step joins once jslistctrl.cpp supplies it.
 constexpr fettle::WidgetKind kKinds[] = {
-    {u"listctrl", &Make<CLuListCtrl>, nullptr, nullptr},
+    {u"listctrl", &Make<CLuListCtrl>, "JSListCtrlColumn JSListCtrl", &fettle::RegisterJSListCtrl},
     {u"column", &Make<CLuListCol>, nullptr, nullptr},
 };
 
