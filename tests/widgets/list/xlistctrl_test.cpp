@@ -463,7 +463,8 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       {"Return commits", "return", 2, 1},
       {"a click in the list commits", "click", 2, 1},
       {"Escape puts the text back", "escape", -1, 0},
-      {"Escape after keys too", "keys-escape", -1, 0},
+      {"Escape after keys puts it back too", "keys-escape", -1, 0},
+      {"keys in the list, then Return", "keys-return", 2, 1},
       {"a moved row gets its own value", "move", 0, 1},
       {"a deleted row's value is dropped", "delete", -1, 0},
   };
@@ -490,13 +491,17 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
     EXPECT_EQ(list->comboDropping, 0) << "the release closes the dropping state";
     OpenDropList(items, 0);
     const std::string action = c.action;
-    if (action == "escape" || action == "keys-escape") {
-      if (action == "keys-escape") {
-        list->comboList->listBox.SetCurSel(1);
-        ::SendMessageW(list->m_hWnd, XComboListKeyDownMessage(), 0, 0);
-        Wait(60);
-        EXPECT_EQ(U8(list->GetCellText(2, 2)), "two") << "the cell follows the keys";
-      }
+    if (action == "keys-return" || action == "keys-escape") {
+      // The drop list's own keys, as the user presses them.
+      list->comboList->ShowDropList(0);
+      Key(VK_DOWN);
+      Wait(60);
+      EXPECT_EQ(U8(list->GetCellText(2, 2)), "two") << c.what << ": the cell follows the keys";
+      if (action == "keys-return") Key(VK_DOWN);
+      Key(action == "keys-return" ? VK_RETURN : VK_ESCAPE);
+      if (action == "keys-escape") EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+      Wait(60);
+    } else if (action == "escape") {
       ::SendMessageW(list->m_hWnd, XComboListVkEscapeMessage(), 0, 0);
       EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
       Wait(60);
