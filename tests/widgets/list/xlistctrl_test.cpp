@@ -308,7 +308,9 @@ TEST_F(ListEngine, HeaderClickOnACheckColumn) {
       const int expected = c.cellsAfter >= 0 ? c.cellsAfter : (r == 0 ? 1 : 0);
       EXPECT_EQ(list->GetCellCheck(row, 1), expected) << c.what << " row " << r;
     }
-    if (c.cellsAfter >= 0) EXPECT_EQ(list->CountCheckedCells(1), c.cellsAfter * c.rows) << c.what;
+    if (c.cellsAfter >= 0) {
+      EXPECT_EQ(list->CountCheckedCells(1), c.cellsAfter * c.rows) << c.what;
+    }
   }
 }
 
@@ -499,7 +501,9 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       EXPECT_EQ(U8(list->GetCellText(2, 2)), "two") << c.what << ": the cell follows the keys";
       if (action == "keys-return") Key(VK_DOWN);
       Key(action == "keys-return" ? VK_RETURN : VK_ESCAPE);
-      if (action == "keys-escape") EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+      if (action == "keys-escape") {
+        EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+      }
       Wait(60);
     } else if (action == "escape") {
       ::SendMessageW(list->m_hWnd, XComboListVkEscapeMessage(), 0, 0);
@@ -509,8 +513,12 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       list->comboList->listBox.SetCurSel(2);
       ::SendMessageW(list->m_hWnd,
                      action == "click" ? XComboListLButtonUpMessage() : XComboListVkReturnMessage(), 0, 0);
-      if (action == "move") ASSERT_EQ(list->MoveRow(2, 0), 0);
-      if (action == "delete") ASSERT_EQ(list->DeleteRow(2), TRUE);
+      if (action == "move") {
+        ASSERT_EQ(list->MoveRow(2, 0), 0);
+      }
+      if (action == "delete") {
+        ASSERT_EQ(list->DeleteRow(2), TRUE);
+      }
       Wait(60);
     }
     EXPECT_EQ(list->comboList, nullptr) << c.what;
@@ -519,7 +527,9 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       EXPECT_EQ(list->GetCellData(r, 2)->dropped, 0) << c.what;
     }
     ASSERT_EQ(page->combos.size(), c.messages) << c.what;
-    if (c.messages) EXPECT_EQ(page->combos[0], std::make_pair(c.expectRow, 2)) << c.what;
+    if (c.messages) {
+      EXPECT_EQ(page->combos[0], std::make_pair(c.expectRow, 2)) << c.what;
+    }
     list.reset();
   }
 }
