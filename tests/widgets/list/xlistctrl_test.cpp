@@ -144,9 +144,14 @@ class ListEngine : public fettle::test::WidgetTest {
       out.push_back(i);
     return out;
   }
-  // A drop list as the painting opens it for the combo cell, with `items`
-  // and `selected` chosen.
+  // The drop list the painting opened for the combo cell (made here as it
+  // would be when the painting did not), with `items` and `selected` chosen.
   CXComboList* OpenDropList(const std::vector<CString>& items, int selected) {
+    if (CXComboList* open = list->comboList) {
+      EXPECT_EQ(open->listBox.GetCount(), int(items.size()));
+      open->listBox.SetCurSel(selected);
+      return open;
+    }
     auto* drop = new CXComboList(list.get());
     CRect cell;
     list->GetCellRect(list->comboRow, list->comboColumn, LVIR_BOUNDS, cell);
@@ -217,6 +222,23 @@ TEST_F(ListEngine, DisabledClicksChangeNothing) {
   EXPECT_EQ(list->GetCellCheck(1, 1), 0);
   EXPECT_TRUE(list->cellClicks.empty());
   EXPECT_TRUE(page->checks.empty());
+}
+
+// The widget runs the left-press handling for the right button: the press
+// selects, toggles and reports at once, with no left button held.
+TEST_F(ListEngine, ARightPressRunsTheLeftPressHandling) {
+  MakeList(3, 0, 4);
+  list->SetCellCheck(2, 1, 0);
+  CRect r;
+  list->GetCellRect(2, 1, LVIR_BOUNDS, r);
+  list->HandleLeftButtonDown(MK_RBUTTON, r.CenterPoint());
+  EXPECT_EQ(Selected(), std::vector<int>{2});
+  EXPECT_EQ(list->GetCellCheck(2, 1), 1);
+  ASSERT_EQ(page->checks.size(), 1u);
+  EXPECT_EQ(page->checks[0], std::make_pair(2, 1));
+  ASSERT_EQ(list->cellClicks.size(), 1u);
+  EXPECT_EQ(list->cellClicks[0], std::make_pair(2, 1));
+  EXPECT_EQ(list->rowClicks.size(), 1u) << "the click comes at once";
 }
 
 TEST_F(ListEngine, DoubleClickReportsTheRow) {
@@ -491,6 +513,7 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
     EXPECT_EQ(list->comboColumn, 2);
     Screen()->MouseUp(At(list.get(), cell.right - 4, cell.CenterPoint().y));
     EXPECT_EQ(list->comboDropping, 0) << "the release closes the dropping state";
+    EXPECT_NE(list->comboList, nullptr) << c.what << ": the paint opened the drop list";
     OpenDropList(items, 0);
     const std::string action = c.action;
     if (action == "keys-return" || action == "keys-escape") {
