@@ -243,7 +243,6 @@ TEST_F(ListEngine, ARightPressRunsTheLeftPressHandling) {
 
 TEST_F(ListEngine, DoubleClickReportsTheRow) {
   MakeList(2, 0, 3);
-  ::SendMessageW(list->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 0) | 0);
   CRect r;
   list->GetCellRect(2, 0, LVIR_BOUNDS, r);
   ::SendMessageW(list->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 2));
