@@ -123,6 +123,13 @@ class ListEngine : public fettle::test::WidgetTest {
     EXPECT_TRUE(list->GetCellRect(row, column, LVIR_BOUNDS, r));
     return At(list.get(), r.CenterPoint().x, r.CenterPoint().y);
   }
+  // A click on a header item, far enough from the last one not to be a double click.
+  void ClickHeader(int column) {
+    Wait(1000);
+    CRect item;
+    list->GetHeaderCtrl()->GetItemRect(column, &item);
+    Screen()->Click(At(list->GetHeaderCtrl(), item.CenterPoint().x, item.CenterPoint().y));
+  }
   int IntProp(const char16_t* name) {
     return int(reinterpret_cast<std::intptr_t>(::GetPropW(list->m_hWnd, name)));
   }
@@ -292,9 +299,7 @@ TEST_F(ListEngine, HeaderClickOnACheckColumn) {
     list->SetCellCheck(0, 0, -1);
     list->SetHeaderCheck(1, c.headerBefore);
     list->checksDisabled = c.checksDisabled;
-    CRect item;
-    list->GetHeaderCtrl()->GetItemRect(1, &item);
-    Screen()->Click(At(list->GetHeaderCtrl(), item.CenterPoint().x, item.CenterPoint().y));
+    ClickHeader(1);
     EXPECT_EQ(list->GetHeaderCheck(1), c.headerAfter) << c.what;
     EXPECT_EQ(list->headerClicks.size(), c.reported ? 1u : 0u) << c.what;
     EXPECT_EQ(IntProp(u"SORT_COLUMN"), 1) << c.what;
@@ -331,9 +336,7 @@ TEST_F(ListEngine, HeaderClicksSortAndAlternate) {
       {0, 0, 0, {"b", "a", "C", "c", "B"}},
   };
   for (const Step& s : steps) {
-    CRect item;
-    list->GetHeaderCtrl()->GetItemRect(s.column, &item);
-    Screen()->Click(At(list->GetHeaderCtrl(), item.CenterPoint().x, item.CenterPoint().y));
+    ClickHeader(s.column);
     EXPECT_EQ(IntProp(u"SORT_COLUMN"), s.sortColumn);
     EXPECT_EQ(IntProp(u"SORT_DIRECTION"), s.direction);
     std::vector<std::string> got;
@@ -356,7 +359,7 @@ TEST_F(ListEngine, HiddenColumnsTakeNoClicks) {
   list->SetCellCheck(0, 1, 0);
   list->SetCellCheck(0, 2, 0);
   const POINT whereColumn1Was = Cell(0, 1);
-  list->SetColumnWidth(1, 0);  // what hiding a column leaves
+  list->header.ShowColumn(1, false);
   Pump();
   CRect hidden;
   ASSERT_TRUE(list->GetCellRect(0, 1, LVIR_BOUNDS, hidden));
@@ -364,6 +367,38 @@ TEST_F(ListEngine, HiddenColumnsTakeNoClicks) {
   Screen()->Click(whereColumn1Was);
   EXPECT_EQ(list->GetCellCheck(0, 1), 0) << "a hidden cell cannot be hit";
   EXPECT_EQ(list->GetCellCheck(0, 2), 1) << "the column that moved under the point toggles";
+  list->header.ShowColumn(1, true);
+  Pump();
+  EXPECT_EQ(list->GetColumnWidth(1), 80);
+  Wait(1000);
+  Screen()->Click(Cell(0, 1));
+  EXPECT_EQ(list->GetCellCheck(0, 1), 1);
+}
+
+TEST_F(ListEngine, ALockedHeaderKeepsItsWidths) {
+  struct Case {
+    const char* what;
+    bool locked;
+    int width;  // column 0 after dragging its divider 30 pixels right
+  } cases[] = {{"locked", true, 80}, {"unlocked", false, 110}};
+  for (const Case& c : cases) {
+    MakeList(3, 0, 2);
+    list->header.locked = c.locked;
+    CRect item;
+    list->GetHeaderCtrl()->GetItemRect(0, &item);
+    CWnd* h = list->GetHeaderCtrl();
+    Wait(1000);
+    Screen()->MouseMove(At(h, item.right - 1, item.CenterPoint().y));
+    Screen()->MouseDown(At(h, item.right - 1, item.CenterPoint().y));
+    Screen()->MouseMove(At(h, item.right + 14, item.CenterPoint().y));
+    Screen()->MouseMove(At(h, item.right + 29, item.CenterPoint().y));
+    Screen()->MouseUp(At(h, item.right + 29, item.CenterPoint().y));
+    EXPECT_EQ(list->GetColumnWidth(0), c.width) << c.what;
+    CRect cell;
+    list->GetCellRect(0, 0, LVIR_BOUNDS, cell);
+    EXPECT_EQ(cell.Width(), c.width) << c.what << ": the cells follow the header";
+    list.reset();
+  }
 }
 
 // ---- The in-place edit -----------------------------------------------------------------------
@@ -428,7 +463,8 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       {"Return commits", "return", 2, 1},
       {"a click in the list commits", "click", 2, 1},
       {"Escape puts the text back", "escape", -1, 0},
-      {"Escape after keys too", "keys-escape", -1, 0},
+      {"Escape after keys puts it back too", "keys-escape", -1, 0},
+      {"keys in the list, then Return", "keys-return", 2, 1},
       {"a moved row gets its own value", "move", 0, 1},
       {"a deleted row's value is dropped", "delete", -1, 0},
   };
@@ -455,13 +491,17 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
     EXPECT_EQ(list->comboDropping, 0) << "the release closes the dropping state";
     OpenDropList(items, 0);
     const std::string action = c.action;
-    if (action == "escape" || action == "keys-escape") {
-      if (action == "keys-escape") {
-        list->comboList->listBox.SetCurSel(1);
-        ::SendMessageW(list->m_hWnd, XComboListKeyDownMessage(), 0, 0);
-        Wait(60);
-        EXPECT_EQ(U8(list->GetCellText(2, 2)), "two") << "the cell follows the keys";
-      }
+    if (action == "keys-return" || action == "keys-escape") {
+      // The drop list's own keys, as the user presses them.
+      list->comboList->ShowDropList(0);
+      Key(VK_DOWN);
+      Wait(60);
+      EXPECT_EQ(U8(list->GetCellText(2, 2)), "two") << c.what << ": the cell follows the keys";
+      if (action == "keys-return") Key(VK_DOWN);
+      Key(action == "keys-return" ? VK_RETURN : VK_ESCAPE);
+      if (action == "keys-escape") EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+      Wait(60);
+    } else if (action == "escape") {
       ::SendMessageW(list->m_hWnd, XComboListVkEscapeMessage(), 0, 0);
       EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
       Wait(60);
@@ -607,9 +647,7 @@ TEST_F(ListEngine, AColumnAddedLaterHasNoRecords) {
   // Clicks on it neither toggle nor break anything; the header click walks every row.
   Screen()->Click(Cell(0, 2));
   list->SetHeaderCheck(2, 1);
-  CRect item;
-  list->GetHeaderCtrl()->GetItemRect(2, &item);
-  Screen()->Click(At(list->GetHeaderCtrl(), item.CenterPoint().x, item.CenterPoint().y));
+  ClickHeader(2);
   EXPECT_EQ(list->GetHeaderCheck(2), 2);
 }
 
