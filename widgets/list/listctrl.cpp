@@ -337,6 +337,8 @@ int CLuListCtrl::RefreshLanguage() {
   for (int i = 0; i < n; ++i) {
     CLuListCol* c = Column(i);
     if (!c) continue;
+    // Parents refresh before their children: the column reads its label now.
+    c->RefreshLanguage();
     LVCOLUMNW text{};
     text.mask = LVCF_TEXT;
     text.pszText = c->column.pszText;
