@@ -607,8 +607,8 @@ void CLuListCtrl::OnOwnerDataCacheHint(int first, int last) {
   const int count = GetItemCount();
   int start = first - cacheCount / 2;
   int end = start + cacheCount;
-  // The whole hint is cached, however tall the list.
-  if (end < last) end = last;
+  // The whole hint is cached, however tall the list, with rows to spare below.
+  if (end < last) end = last + cacheCount / 2;
   if (end >= count) {
     end = count - 1;
     start -= cacheCount;
