@@ -40,3 +40,32 @@ function galleryRadioChanged(index) {
 function galleryGroupChanged(index) {
   galleryShow("Group choice: " + (index + 1));
 }
+
+// The lists page: the report list gets a row of every kind of cell, a group
+// line and its sorted column; the owner-data list fills rows as they show.
+var galleryListsPage = galleryTabsPanel.galleryTabs.galleryLists;
+(function () {
+  var report = galleryListsPage.galleryReport;
+  var rows = [
+    ["Compile", "true", "done", "2", "100", ""],
+    ["Test", "false", "", "1", "60", "gallery-dot.png"],
+    ["Package", "false", "later", "0", "15", "gallery-missing.png"],
+    ["Deploy", "false", "", "", "0", ""],
+  ];
+  for (var i = 0; i < rows.length; i++) report.InsertItem(i, rows[i]);
+  report.SortColumn(0, true);
+  report.InsertGroupLine(2, "gallery.list.group");
+  report.SetHeadCheck(1, false);
+  galleryListsPage.galleryMillion.vSetItemCount(1000000);
+})();
+var galleryListSorts = 0;
+function galleryListSorted(column, direction) {
+  galleryListSorts++;
+  galleryShow("Sorted column " + (column + 1) + (direction ? " ascending" : " descending"));
+}
+var galleryListFills = 0;
+function galleryFillRows(first, last, list) {
+  galleryListFills++;
+  for (var r = first; r <= last; r++)
+    list.vSetItemValue(r, "Row " + (r + 1) + "," + (r * r) + ",0x" + r.toString(16));
+}

@@ -337,6 +337,8 @@ int CLuListCtrl::RefreshLanguage() {
   for (int i = 0; i < n; ++i) {
     CLuListCol* c = Column(i);
     if (!c) continue;
+    // Parents refresh before their children: the column reads its label now.
+    c->RefreshLanguage();
     LVCOLUMNW text{};
     text.mask = LVCF_TEXT;
     text.pszText = c->column.pszText;
@@ -605,8 +607,8 @@ void CLuListCtrl::OnOwnerDataCacheHint(int first, int last) {
   const int count = GetItemCount();
   int start = first - cacheCount / 2;
   int end = start + cacheCount;
-  // The whole hint is cached, however tall the list.
-  if (end < last) end = last;
+  // The whole hint is cached, however tall the list, with rows to spare below.
+  if (end < last) end = last + cacheCount / 2;
   if (end >= count) {
     end = count - 1;
     start -= cacheCount;
@@ -700,13 +702,15 @@ void CLuListCtrl::OnListKeyDown(UINT key, UINT repeat, UINT flags) {
     if (owner) {
       fettle::FireEventWithThis(this, nullptr, u"OnCtrlA", u"");
       if (!::IsWindow(self)) return;
-      for (int r = cacheFirst_; r <= cacheLast_; ++r)
+      for (int r = cacheFirst_; ::IsWindow(self) && r <= cacheLast_; ++r)
         SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     } else {
       SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
       std::puts("Ctrl+A is pressed");
       std::fflush(stdout);
     }
+    // Each selection change ran page script, which may have closed the list.
+    if (!::IsWindow(self)) return;
     CXListCtrl::OnKeyDown(key, repeat, flags);
     return;
   }
@@ -714,13 +718,12 @@ void CLuListCtrl::OnListKeyDown(UINT key, UINT repeat, UINT flags) {
     if (owner) {
       fettle::FireEventWithThis(this, nullptr, u"OnCtrlI", u"");
       if (!::IsWindow(self)) return;
-      for (int r = cacheFirst_; r <= cacheLast_; ++r) {
+      for (int r = cacheFirst_; ::IsWindow(self) && r <= cacheLast_; ++r) {
         if (GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) SetItemState(r, 0, LVIS_SELECTED);
         else SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
       }
     } else {
-      const int n = GetItemCount();
-      for (int r = 0; r < n; ++r) {
+      for (int r = 0; ::IsWindow(self) && r < GetItemCount(); ++r) {
         const bool selected = (GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) != 0;
         SetItemState(r, selected ? 0 : LVIS_SELECTED, LVIS_SELECTED);
       }
