@@ -31,6 +31,7 @@ namespace {
 
 // ---- Helpers -------------------------------------------------------------------------------
 
+constexpr int kMaxDropRows = 256;
 constexpr const char16_t* kEmptyListText = u"There are no items to show in this view.";
 
 // A header item's format and width (HDF_LEFT and 0 when it cannot be read).
@@ -629,18 +630,22 @@ void CXListCtrl::OpenComboList(CDC* dc, int row, int column, const CRect& box) {
   CellData* cell = GetCellData(row, column);
   if (!cell || comboList) return;
   auto* list = new CXComboList(this);
-  list->visibleRows = cell->comboRows;
+  // Rows from a page are bounded: a pop-up of a sane height, no overflow.
+  list->visibleRows = std::clamp(cell->comboRows, 1, kMaxDropRows);
   comboRow = row;
   comboColumn = column;
   comboRecords_ = GetRowRecords(row);
-  CRect r(box.left, box.bottom - 1, box.right - 1, box.bottom - 1 + cell->comboRows * list->GetDropRowHeight());
+  CRect r(box.left, box.bottom - 1, box.right - 1, box.bottom - 1 + list->visibleRows * list->GetDropRowHeight());
   ClientToScreen(&r);
   // The pop-up is the engine's from here on: destroying the list deletes it.
   comboList = list;
   const HWND self = m_hWnd;
   if (!list->CreatePopup(r, this)) {
-    if (comboList == list) comboList = nullptr;
-    delete list;
+    // Unless a handler destroyed it meanwhile.
+    if (comboList == list) {
+      comboList = nullptr;
+      delete list;
+    }
     return;
   }
   if (!Alive(self) || comboList != list || !(cell = GetCellData(row, column))) return;

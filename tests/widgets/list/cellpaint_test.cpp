@@ -672,6 +672,29 @@ TEST_F(CellPaint, SelectedComboOpensItsListUnderTheBox) {
   EXPECT_EQ(l->GetItemText(0, 1).str(), u"gamma");
 }
 
+TEST_F(CellPaint, DropListRowsAreBounded) {
+  ComboItems items = {u"one", u"two"};
+  struct Case {
+    int rows, shown;
+  } cases[] = {{3, 3}, {0, 1}, {-5, 1}, {1000000000, 256}};
+  for (const Case& c : cases) {
+    lists.clear();
+    CXListCtrl* l = MakeList(CRect(4, 4, 304, 200), {80, 120});
+    l->InsertRow(0, u"r");
+    l->SetCellCombo(0, 1, 1, &items, c.rows, 0);
+    CellData* cell = l->GetCellData(0, 1);
+    cell->kind = kCellCombo;
+    cell->dropped = 1;
+    l->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Take(l);
+    ASSERT_NE(l->comboList, nullptr) << c.rows;
+    EXPECT_EQ(l->comboList->visibleRows, c.shown) << c.rows;
+    CRect drop;
+    l->comboList->GetWindowRect(&drop);
+    EXPECT_EQ(drop.Height(), c.shown * l->comboList->GetDropRowHeight() + 5) << c.rows;
+  }
+}
+
 TEST_F(CellPaint, SelectedEditCellPlacesTheField) {
   CXListCtrl* l = MakeList(CRect(4, 4, 304, 200), {80, 120});
   l->InsertRow(0, u"r");
