@@ -443,7 +443,9 @@ TEST_F(CellPaint, ProgressTextIsNeverAPrintfFormat) {
     const COLORREF back = r % 2 ? kOdd : kEven;
     const COLORREF inverted = RGB(255 - GetRValue(back), 255 - GetGValue(back), 255 - GetBValue(back));
     EXPECT_GT(shot.CountNear(bar, inverted), 5) << "row " << r << ": its text over the fill";
-    if (r == 0) EXPECT_GT(shot.CountNear(bar, kText), 5) << "the long text reaches beside the fill";
+    if (r == 0) {
+      EXPECT_GT(shot.CountNear(bar, kText), 5) << "the long text reaches beside the fill";
+    }
   }
 }
 
