@@ -26,7 +26,58 @@ bool ToInt(const std::string& s, int& v) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// \n a line break, \t a tab, \\ a backslash; any other backslash stays.
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char n = s[i + 1];
+      if (n == 'n' || n == 't' || n == '\\') {
+        out += n == 'n' ? '\n' : n == 't' ? '\t' : '\\';
+        ++i;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 }  // namespace
+
+bool SplitQuoted(const std::string& text, std::vector<std::string>& out, std::string& error) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= n) break;
+    std::string word;
+    if (text[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        if (text[i] == '\\' && i + 1 < n && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+          word += text[i + 1];
+          i += 2;
+        } else if (text[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        } else {
+          word += text[i++];
+        }
+      }
+      if (!closed) {
+        error = "a quote that does not close";
+        return false;
+      }
+    } else {
+      while (i < n && text[i] != ' ' && text[i] != '\t') word += text[i++];
+    }
+    out.push_back(std::move(word));
+  }
+  return true;
+}
 
 bool ParseKeyName(const std::string& name, KeyChord& out) {
   KeyChord k;
@@ -123,8 +174,32 @@ bool ParseActions(const std::string& text, const std::string& fileName, std::vec
         return fail("resize needs W H, each from 1 to " + std::to_string(kMaxExtent));
     } else if (verb == "drop") {
       a.kind = ActionKind::Drop;
-      if (!point(0) || args.size() < 3) return fail("drop needs X Y PATH...");
-      a.paths.assign(args.begin() + 2, args.end());
+      std::vector<std::string> words;
+      std::string why;
+      if (!SplitQuoted(rest, words, why)) return fail("drop: " + why);
+      if (!point(0) || words.size() < 3) return fail("drop needs X Y PATH...");
+      for (std::size_t i = 2; i < words.size(); ++i) {
+        if (words[i].empty()) return fail("drop: an empty path");
+        a.paths.push_back(words[i]);
+      }
+    } else if (verb == "droptext") {
+      a.kind = ActionKind::DropText;
+      if (!point(0) || args.size() < 3) return fail("droptext needs X Y TEXT");
+      // The text is the rest of the line after X and Y, inner blanks kept.
+      std::size_t at = 0;
+      for (int word = 0; word < 2; ++word) {
+        at = rest.find_first_not_of(" \t", at);
+        at = rest.find_first_of(" \t", at);
+      }
+      a.text = Unescape(rest.substr(rest.find_first_not_of(" \t", at)));
+    } else if (verb == "dropformat") {
+      a.kind = ActionKind::DropFormat;
+      if (args.size() != 1) return fail("dropformat needs NAME");
+      a.text = args[0];
+    } else if (verb == "dropped") {
+      a.kind = ActionKind::Dropped;
+      if (args.size() != 1 || (args[0] != "none" && args[0] != "copy")) return fail("dropped needs none or copy");
+      a.text = args[0];
     } else {
       return fail("unknown action '" + verb + "'");
     }

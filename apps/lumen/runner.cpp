@@ -3,12 +3,15 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 
 #include "host/document/luwindow.h"
 #include "host/document/page.h"
 #include "host/js/javascript.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/window/dragdrop.h"
 #include "platform/window/window.h"
 
 namespace lumen {
@@ -122,6 +125,18 @@ bool Runner::Shot(const std::string& file, bool screen) {
   return ok;
 }
 
+void Runner::Drop(int x, int y, const std::vector<std::u16string>* files, const std::u16string* text) {
+  auto data = std::make_shared<platform::window::DataObject>();
+  if (files) data->SetFiles(*files);
+  if (text) data->SetText(*text);
+  for (const auto& name : dropFormats_) data->SetData(CLIPFORMAT(RegisterClipboardFormatW(name.c_str())), std::string(1, '\0'));
+  dropFormats_.clear();
+  // What a file manager offers.
+  const DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  lastDropEffect_ = platform::window::InputDropAt(data, ToScreen(x, y), MK_LBUTTON, allowed);
+  dropped_ = true;
+}
+
 bool Runner::Step(const Action& a) {
   using namespace platform::window;
   switch (a.kind) {
@@ -209,9 +224,36 @@ bool Runner::Step(const Action& a) {
     case ActionKind::Resize:
       SetWindowPos(page_.Hwnd(), nullptr, 0, 0, a.x, a.y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       break;
-    case ActionKind::Drop:
-      std::fprintf(stderr, "%s:%d: drop: file drops are not supported yet\n", file_.c_str(), a.line);
+    case ActionKind::Drop: {
+      // Full paths, as a file manager gives them; the files need not exist.
+      std::vector<std::u16string> files;
+      for (const auto& p : a.paths) {
+        std::error_code ec;
+        std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(p), ec);
+        files.push_back(CString::FromUtf8(ec ? p : full.lexically_normal().string()).str());
+      }
+      Drop(a.x, a.y, &files, nullptr);
       break;
+    }
+    case ActionKind::DropText: {
+      const std::u16string text = CString::FromUtf8(a.text).str();
+      Drop(a.x, a.y, nullptr, &text);
+      break;
+    }
+    case ActionKind::DropFormat:
+      dropFormats_.push_back(CString::FromUtf8(a.text).str());
+      break;
+    case ActionKind::Dropped: {
+      const bool want = a.text == "copy";
+      const bool got = dropped_ && (lastDropEffect_ & DROPEFFECT_COPY);
+      if (!dropped_ || want != got) {
+        std::fprintf(stderr, "%s:%d: expect failed: %s (the last drop's effect was %s)\n", file_.c_str(), a.line,
+                     a.source.c_str(), !dropped_ ? "nothing: no drop yet" : got ? "copy" : "none");
+        status_ = kExitExpectFailed;
+        return false;
+      }
+      break;
+    }
   }
   return true;
 }

@@ -30,11 +30,16 @@ class Runner {
   POINT ToScreen(int x, int y) const;
   void Wait(int ms);
   bool Shot(const std::string& file, bool screen);
+  // Drops the data at the client point; remembers the effect for `dropped`.
+  void Drop(int x, int y, const std::vector<std::u16string>* files, const std::u16string* text);
 
   Page& page_;
   bool headless_;
   std::string file_;
   int status_ = kExitOk;
+  std::vector<std::u16string> dropFormats_;  // registered formats the next drop carries too
+  unsigned lastDropEffect_ = 0;
+  bool dropped_ = false;  // a drop has happened
 };
 
 }  // namespace lumen

@@ -8,6 +8,7 @@
 #include "host/tools/lutools.h"
 #include "script/events.h"
 #include "widgets/kit/attributes.h"
+#include "widgets/kit/droptarget.h"
 #include "widgets/kit/skinpicture.h"
 
 CLuPanel::CLuPanel() {
@@ -15,7 +16,19 @@ CLuPanel::CLuPanel() {
   captionHeight = 0;
 }
 
+namespace {
+
+// Each dropped path, or the dropped text, goes to `ondropfile` with the
+// panel's object as `this`.
+bool PanelDropped(void* owner, const char* text) {
+  auto* panel = static_cast<CLuPanel*>(owner);
+  return fettle::FireEventA(panel, panel->scriptObject, u"ondropfile", "s", text);
+}
+
+}  // namespace
+
 CLuPanel::~CLuPanel() {
+  dropTarget.reset();
   back_.Release();
   if (m_hWnd) DestroyWindow();
 }
@@ -104,8 +117,13 @@ int CLuPanel::CreateControl() {
   if (!visible) ShowWindow(SW_HIDE);
   EnableWindow(enabled);
   CreateChildControl();
-  // Files dropped on a panel arrive once the drop target is built.
   ondropfileName = Text(*this, u"ondropfile");
+  if (!ondropfileName.IsEmpty() && !dropTarget) {
+    dropTarget = std::make_unique<CMyDropTarget>();
+    dropTarget->callback = &PanelDropped;
+    dropTarget->owner = this;
+    if (!dropTarget->Register(this)) dropTarget.reset();
+  }
   return 0;
 }
 

@@ -13,6 +13,8 @@
 #include "widgets/kit/backbuffer.h"
 #include "widgets/kit/windowwidget.h"
 
+class CMyDropTarget;
+
 class CLuPanel : public fettle::WindowWidget<CXPGroupBox> {
  public:
   CLuPanel();
@@ -54,6 +56,8 @@ class CLuPanel : public fettle::WindowWidget<CXPGroupBox> {
   bool relayoutOnSize = false;
   CString ondoubleclickName;
   CString ondropfileName;
+  // Takes files and text dropped from other programs while `ondropfile` is set.
+  std::unique_ptr<CMyDropTarget> dropTarget;
 
  protected:
   // Moves every child below the caption and lays it out.

@@ -22,6 +22,9 @@
 // it. Window calls from another thread are ignored, and Wait there sleeps on
 // a condition variable that Wake also signals.
 //
+// Drops from other programs (a file manager's URI list, an editor's text)
+// become the window layer's outside drag (platform/window/dragdrop.h).
+//
 // Index:
 //   Signal handlers
 //   Key codes
@@ -39,6 +42,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/window/dragdrop.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
 
@@ -346,6 +350,173 @@ gboolean OnDestroyEvent(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+// Drops from other programs. The data of a drag is fetched once, at its
+// first motion over one of our windows; until it arrives the source waits
+// for our answer. GTK tells us the drag left just before it drops, so the
+// data stays until the drop or the next drag.
+struct OutsideDrag {
+  GdkDragContext* context = nullptr;  // a reference is held
+  std::shared_ptr<win::DataObject> data;
+  bool requested = false, dropPending = false, entered = false;
+  bool away = false;  // the pointer left our windows before the data came
+  POINT pt{};
+};
+OutsideDrag g_drag;
+
+void ForgetDrag() {
+  if (g_drag.context) g_object_unref(g_drag.context);
+  g_drag = OutsideDrag{};
+}
+
+void TakeDrag(GdkDragContext* c) {
+  if (g_drag.context == c) return;
+  ForgetDrag();
+  g_drag.context = GDK_DRAG_CONTEXT(g_object_ref(c));
+}
+
+POINT DropPoint(GtkWidget* w, gint x, gint y) {
+  gint ox = 0, oy = 0;
+  if (GdkWindow* gw = gtk_widget_get_window(w)) gdk_window_get_origin(gw, &ox, &oy);
+  return POINT{ox + x, oy + y};
+}
+
+DWORD AllowedOf(GdkDragContext* c) {
+  const GdkDragAction a = gdk_drag_context_get_actions(c);
+  return ((a & GDK_ACTION_COPY) ? DROPEFFECT_COPY : 0) | ((a & GDK_ACTION_MOVE) ? DROPEFFECT_MOVE : 0) |
+         ((a & GDK_ACTION_LINK) ? DROPEFFECT_LINK : 0);
+}
+
+GdkDragAction ActionOf(DWORD effect) {
+  if (effect & DROPEFFECT_COPY) return GDK_ACTION_COPY;
+  if (effect & DROPEFFECT_MOVE) return GDK_ACTION_MOVE;
+  if (effect & DROPEFFECT_LINK) return GDK_ACTION_LINK;
+  return GdkDragAction(0);
+}
+
+// A file manager's URI list becomes a file list (local files only; a list
+// without any is offered as its text); anything else is text.
+std::shared_ptr<win::DataObject> DataOf(GtkSelectionData* sel) {
+  auto d = std::make_shared<win::DataObject>();
+  if (!sel || gtk_selection_data_get_length(sel) < 0) return d;
+  if (gchar** uris = gtk_selection_data_get_uris(sel)) {
+    std::vector<std::u16string> files;
+    std::string joined;
+    for (gchar** u = uris; *u; ++u) {
+      joined += *u;
+      joined += "\n";
+      gchar* name = g_filename_from_uri(*u, nullptr, nullptr);
+      if (!name) continue;
+      gchar* utf8 = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr);
+      files.push_back(CString::FromUtf8(utf8 ? utf8 : name).str());
+      g_free(utf8);
+      g_free(name);
+    }
+    g_strfreev(uris);
+    if (!files.empty()) {
+      d->SetFiles(files);
+    } else if (!joined.empty()) {
+      d->SetText(CString::FromUtf8(joined).str());
+    }
+    return d;
+  }
+  if (guchar* text = gtk_selection_data_get_text(sel)) {
+    d->SetText(CString::FromUtf8(reinterpret_cast<const char*>(text)).str());
+    g_free(text);
+  }
+  return d;
+}
+
+void AnswerMotion(GdkDragContext* c, guint time) {
+  const DWORD allowed = AllowedOf(c);
+  DWORD effect;
+  if (g_drag.entered) {
+    effect = win::InputDragOver(g_drag.pt, MK_LBUTTON, allowed);
+  } else {
+    g_drag.entered = true;
+    effect = win::InputDragEnter(g_drag.data, g_drag.pt, MK_LBUTTON, allowed);
+  }
+  gdk_drag_status(c, ActionOf(effect), time);
+}
+
+void FinishDrop(GdkDragContext* c, guint time) {
+  std::shared_ptr<win::DataObject> data = g_drag.data;
+  const POINT pt = g_drag.pt;
+  g_object_ref(c);  // the target's handler may run a nested loop
+  ForgetDrag();
+  const DWORD effect = win::InputDropAt(data, pt, MK_LBUTTON, AllowedOf(c));
+  gtk_drag_finish(c, effect != DROPEFFECT_NONE, FALSE, time);
+  g_object_unref(c);
+}
+
+bool RequestData(GtkWidget* w, GdkDragContext* c, guint time) {
+  if (g_drag.requested) return true;
+  const GdkAtom target = gtk_drag_dest_find_target(w, c, nullptr);
+  if (target == GDK_NONE) return false;
+  g_drag.requested = true;
+  gtk_drag_get_data(w, c, target, time);
+  return true;
+}
+
+gboolean OnDragMotion(GtkWidget* w, GdkDragContext* c, gint x, gint y, guint time, gpointer) {
+  TakeDrag(c);
+  g_drag.pt = DropPoint(w, x, y);
+  g_drag.away = false;
+  if (g_drag.data) {
+    AnswerMotion(c, time);
+  } else if (!RequestData(w, c, time)) {
+    gdk_drag_status(c, GdkDragAction(0), time);
+  }
+  return TRUE;
+}
+
+void OnDragLeave(GtkWidget*, GdkDragContext* c, guint, gpointer) {
+  if (g_drag.context != c) return;
+  g_drag.away = true;
+  if (!g_drag.entered) return;
+  g_drag.entered = false;
+  win::InputDragLeave();
+}
+
+gboolean OnDragDrop(GtkWidget* w, GdkDragContext* c, gint x, gint y, guint time, gpointer) {
+  TakeDrag(c);
+  g_drag.pt = DropPoint(w, x, y);
+  if (g_drag.data) {
+    FinishDrop(c, time);
+    return TRUE;
+  }
+  g_drag.dropPending = true;
+  if (!RequestData(w, c, time)) {
+    ForgetDrag();
+    gtk_drag_finish(c, FALSE, FALSE, time);
+  }
+  return TRUE;
+}
+
+void OnDragDataReceived(GtkWidget*, GdkDragContext* c, gint, gint, GtkSelectionData* sel, guint, guint time,
+                        gpointer) {
+  if (g_drag.context != c || g_drag.data) return;
+  g_drag.data = DataOf(sel);
+  if (g_drag.dropPending) {
+    FinishDrop(c, time);
+  } else if (!g_drag.away) {
+    AnswerMotion(c, time);
+  }
+}
+
+void AcceptDrops(Top* t) {
+  gtk_drag_dest_set(t->window, GtkDestDefaults(0), nullptr, 0,
+                    GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_uri_targets(list, 0);
+  gtk_target_list_add_text_targets(list, 1);
+  gtk_drag_dest_set_target_list(t->window, list);
+  gtk_target_list_unref(list);
+  g_signal_connect(t->window, "drag-motion", G_CALLBACK(OnDragMotion), t);
+  g_signal_connect(t->window, "drag-leave", G_CALLBACK(OnDragLeave), t);
+  g_signal_connect(t->window, "drag-drop", G_CALLBACK(OnDragDrop), t);
+  g_signal_connect(t->window, "drag-data-received", G_CALLBACK(OnDragDataReceived), t);
+}
+
 gboolean OnTimeout(gpointer fired) {
   *static_cast<bool*>(fired) = true;
   return G_SOURCE_REMOVE;
@@ -554,6 +725,7 @@ Gtk::Gtk() : impl_(std::make_unique<Impl>()) {
 Gtk::~Gtk() {
   if (!impl_->OnGtkThread()) return;  // GTK objects can only go on their own thread
   impl_->Ungrab();
+  ForgetDrag();
   for (auto& [hwnd, t] : impl_->tops) {
     ImForget(t->window);
     g_signal_handlers_disconnect_matched(t->window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, t.get());
@@ -645,6 +817,7 @@ void Gtk::TopLevelCreated(HWND hwnd, const RECT& screenRect, bool popup) {
   g_signal_connect(t->window, "delete-event", G_CALLBACK(OnDelete), t);
   g_signal_connect(t->window, "destroy-event", G_CALLBACK(OnDestroyEvent), t);
   g_signal_connect(t->window, "map-event", G_CALLBACK(Impl::OnMap), t);
+  if (!popup) AcceptDrops(t);
 
   t->rect = screenRect;
   gtk_window_move(w, screenRect.left, screenRect.top);

@@ -62,6 +62,27 @@ TEST(Actions, EveryActionParses) {
   EXPECT_EQ(a[14].paths, (std::vector<std::string>{"/a", "/b"}));
 }
 
+// Paths with blanks go in quotes; droptext keeps the rest of the line with
+// its escapes decoded.
+TEST(Actions, DropsQuotePathsAndKeepText) {
+  std::vector<Action> a;
+  std::string err;
+  ASSERT_TRUE(lumen::ParseActions("drop 1 2 \"/a b/c\" /d \"/q\\\"uote\\\\\" \"/ü ö\"\n"
+                                  "droptext 3 4 two  blanks\\tand\\na line \\x\n"
+                                  "dropformat Marker\n"
+                                  "dropped none\n",
+                                  "t.txt", a, err))
+      << err;
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a[0].paths, (std::vector<std::string>{"/a b/c", "/d", "/q\"uote\\", "/ü ö"}));
+  EXPECT_EQ(a[1].kind, ActionKind::DropText);
+  EXPECT_EQ(a[1].x, 3);
+  EXPECT_EQ(a[1].text, "two  blanks\tand\na line \\x");
+  EXPECT_EQ(a[2].text, "Marker");
+  EXPECT_EQ(a[3].kind, ActionKind::Dropped);
+  EXPECT_EQ(a[3].text, "none");
+}
+
 // Actions take the accelerator spellings too, and accelerators the
 // actions' (the accelerator side is tested with CLuTools).
 TEST(Actions, KeyNamesInBothSpellings) {
@@ -104,6 +125,11 @@ TEST(Actions, BadLinesNameFileAndLine) {
       {"expect", "t.txt:1: expect needs a script"},
       {"shot a.png window", "t.txt:1: shot needs FILE [screen]"},
       {"drop 1 2", "t.txt:1: drop needs X Y PATH..."},
+      {"drop 1 2 \"/a b", "t.txt:1: drop: a quote that does not close"},
+      {"drop 1 2 \"\"", "t.txt:1: drop: an empty path"},
+      {"droptext 1 2", "t.txt:1: droptext needs X Y TEXT"},
+      {"dropformat", "t.txt:1: dropformat needs NAME"},
+      {"dropped maybe", "t.txt:1: dropped needs none or copy"},
       {"move 1x 2", "t.txt:1: move needs X Y"},
   };
   for (const Case& c : cases) {

@@ -2,10 +2,12 @@
 # Opens a page in a real window on a private X server and drives it from
 # outside with xdotool, as a user would; the page's expect lines (in its
 # actions file, run by lumen meanwhile) decide, plus a few checks here.
-# usage: case.sh LUMEN CASE   (run inside xvfb-run)
+# usage: case.sh LUMEN CASE [DRAGSOURCE]   (run inside xvfb-run)
 set -u
 lumen=$1
 name=$2
+# The drop case's drag source, another program (built beside the tests).
+dragsource=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 out=$work/out.txt
@@ -237,6 +239,36 @@ case "$name" in
     # A window destroyed from outside ends lumen too.
     xdotool windowclose "$wid"
     finish
+    ;;
+  drop)
+    start drop.xul drop.txt "Drop in a window"
+    "$dragsource" "/tmp/grüße dir/файл 1.txt" /tmp/two.txt --text "a text from an editor: ünïcødé" \
+      >"$work/source.txt" 2>&1 &
+    source=$!
+    await xdotool search --onlyvisible --name "Drag source" >/dev/null || fail "no drag source"
+    swid=$(xdotool search --onlyvisible --name "Drag source" | head -n 1)
+    # Press on an area, move past the drag threshold, then over the panel
+    # (20..220 x 20..140 in the page) in steps, and release there.
+    drag() {
+      xdotool mousemove --window "$swid" "$1" 50 mousedown 1
+      for d in 5 10 20 40; do xdotool mousemove --window "$swid" $(($1 + d)) 50; sleep 0.05; done
+      for d in 0 4 8; do xdotool mousemove --window "$wid" $((60 + d)) 60; sleep 0.2; done
+      xdotool mouseup 1
+    }
+    drag 50
+    await grep -qx "end files" "$work/source.txt" || fail "the file drag did not end"
+    await printed "dropped /tmp/two.txt" || fail "the files did not arrive"
+    # A drop where no widget takes one: the source hears it was refused.
+    xdotool mousemove --window "$swid" 50 50 mousedown 1
+    for d in 5 10 20 40; do xdotool mousemove --window "$swid" $((50 + d)) 50; sleep 0.05; done
+    for d in 0 4 8; do xdotool mousemove --window "$wid" $((250 + d)) 180; sleep 0.2; done
+    xdotool mouseup 1
+    await grep -qx "failed files" "$work/source.txt" || fail "a drop outside the panel was not refused"
+    drag 150
+    await printed "dropped a text from an editor: ünïcødé" || fail "the text did not arrive"
+    finish
+    kill "$source" 2>/dev/null
+    printed "all dropped" || fail "the drops were not what was dragged"
     ;;
   *)
     echo "unknown case $name"
