@@ -812,4 +812,45 @@ TEST_F(CellPaint, ScreenshotOfEveryKindAndState) {
   SaveShot("cellpaint_kinds_states.png");
 }
 
+TEST_F(CellPaint, ScreenshotOfPicturesAndOwnerData) {
+  NewPage({480, 300});
+  Build();
+  CheckColumnStyle check;
+  check.checkImage.Load(S(WritePicture("halves.png", 24, 12, RGB(200, 60, 60), RGB(60, 160, 60))).GetString());
+  const std::string tall = WritePicture("tall.png", 12, 40, RGB(40, 90, 200));
+  auto* l = MakeList<StyledList>(CRect(2, 2, 472, 140), {70, 80, 90, 90, 90});
+  ImageColumnStyle style;
+  style.imageWidth = 20;
+  style.imageHeight = 20;
+  l->styledColumn = 4;
+  l->style = &style;
+  for (int col : {2, 3}) {
+    LVCOLUMNW c{};
+    c.mask = LVCF_FMT;
+    c.fmt = col == 2 ? LVCFMT_CENTER : LVCFMT_RIGHT;
+    l->SetColumn(col, &c);
+  }
+  for (int r = 0; r < 3; ++r) {
+    l->InsertRow(r, S("row " + std::to_string(r)));
+    CellData* cell = l->GetCellData(r, 1);
+    cell->kind = kCellCheck;
+    cell->check = r % 2;
+    cell->columnStyle = &check;
+    l->SetCellText(r, 1, r == 2 ? CString(u"with text") : CString());
+    for (int col = 2; col < 5; ++col) {
+      l->GetCellData(r, col)->kind = kCellImage;
+      l->SetCellImagePath(r, col, S(tall));
+    }
+  }
+  l->SetCellText(2, 0, u"/a/long/path/to/some/file.txt");
+  auto* o = MakeList<OwnerList>(CRect(2, 150, 472, 290), {90, 90, 90}, LVS_SHOWSELALWAYS | LVS_OWNERDATA);
+  o->kinds = {u"", u"checkbox", u"image"};
+  o->texts = {u"owner data", u"true", S(tall)};
+  o->SetItemCount(1000000);
+  o->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  o->SetFocus();
+  Repaint();
+  SaveShot("cellpaint_pictures_ownerdata.png");
+}
+
 }  // namespace
