@@ -268,12 +268,20 @@ void CXListCtrl::GetCellColors(int row, int column, COLORREF& text, COLORREF& ba
 
 namespace {
 
-// The colours a cell is painted in: the cell's own text colour (the
-// engine's for owner data and cells without records) and the engine's
-// background, then the choice.
 struct Colours {
   COLORREF text, back;
 };
+
+// Chooses the cell's colours, starting from the cell's own text colour (the
+// engine's for owner data and cells without records) and the engine's
+// background, and fills the cell with the background.
+Colours BeginCell(CXListCtrl& list, CDC* dc, int row, int column, const CRect& rect) {
+  Colours c{list.textColor, list.backColor};
+  if (const CellData* cell = list.GetCellData(row, column)) c.text = cell->textColor;
+  list.GetCellColors(row, column, c.text, c.back);
+  dc->FillSolidRect(&rect, c.back);
+  return c;
+}
 
 }  // namespace
 
@@ -335,18 +343,6 @@ void CXListCtrl::DrawCell(CDC* dc, int row, int column) {
   }
 }
 
-namespace {
-
-// Chooses the cell's colours and fills the cell with the background.
-template <class List> Colours BeginCell(List& list, CDC* dc, int row, int column, const CRect& rect) {
-  Colours c{list.textColor, list.backColor};
-  if (const CellData* cell = list.GetCellData(row, column)) c.text = cell->textColor;
-  list.GetCellColors(row, column, c.text, c.back);
-  dc->FillSolidRect(&rect, c.back);
-  return c;
-}
-
-}  // namespace
 
 // ---- Text, check box, progress, image, combo, edit -----------------------------------------
 
