@@ -21,7 +21,8 @@ namespace {
 lumen::PluginLibrary* g_plugin = nullptr;
 std::string g_folder;
 
-// The page counts its fills and the values it hands over.
+// The page counts its fills and the values it hands over; every text has
+// the same length on both sizes, so the painted glyphs are the same work.
 std::string VirtualPage(int rows) {
   return "<window id=\"main\" left=\"0\" top=\"0\" width=\"640\" height=\"480\">\n"
          "<listctrl id=\"V\" left=\"0\" top=\"0\" width=\"640\" height=\"480\" itemHeight=\"18\" itemWidth=\"1\"\n"
@@ -29,14 +30,17 @@ std::string VirtualPage(int rows) {
          "  <column id=\"a\" label=\"A\" width=\"200\"/><column id=\"b\" label=\"B\" width=\"200\"/>\n"
          "  <column id=\"c\" label=\"C\" width=\"200\"/>\n"
          "</listctrl>\n"
-         "<script>\n"
+         "<script><![CDATA[\n"
          "var fills = 0, values = 0;\n"
          "function fill(first, last, list) {\n"
          "  fills++;\n"
-         "  for (var r = first; r <= last; r++, values++) list.vSetItemValue(r, 'a' + r + ',b' + r + ',c' + r);\n"
+         "  for (var r = first; r <= last; r++, values++) {\n"
+         "    var n = ('0000000' + r).slice(-8);\n"
+         "    list.vSetItemValue(r, 'a' + n + ',b' + n + ',c' + n);\n"
+         "  }\n"
          "}\n"
          "V.vSetItemCount(" + std::to_string(rows) + ");\n"
-         "</script>\n"
+         "]]></script>\n"
          "</window>\n";
 }
 
@@ -45,9 +49,9 @@ std::string NormalPage() {
          "<listctrl id=\"L\" left=\"0\" top=\"0\" width=\"640\" height=\"480\" itemHeight=\"18\" itemWidth=\"1\">\n"
          "  <column id=\"a\" label=\"A\" width=\"200\"/><column id=\"b\" label=\"B\" width=\"200\"/>\n"
          "</listctrl>\n"
-         "<script>\n"
+         "<script><![CDATA[\n"
          "function insert(n) { for (var i = 0; i < n; i++) L.InsertItem(i, ['a' + i, 'b' + i]); }\n"
-         "</script>\n"
+         "]]></script>\n"
          "</window>\n";
 }
 
@@ -110,7 +114,7 @@ void BM_VirtualRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_VirtualRepaint)->Arg(100)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 
-// Eight pages down and back home, each page painted: cache misses fill
+// Three pages down (the whole of 100 rows) and back home, each page painted: misses fill
 // from script. The same walk on both sizes.
 void BM_VirtualPageDown(benchmark::State& state) {
   LoadedPage p;
@@ -119,7 +123,7 @@ void BM_VirtualPageDown(benchmark::State& state) {
   Script("fills = 0; values = 0;");
   int pages = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 8; ++i, ++pages) Key(p.list, VK_NEXT);
+    for (int i = 0; i < 3; ++i, ++pages) Key(p.list, VK_NEXT);
     Key(p.list, VK_HOME);
     ++pages;
   }
@@ -177,12 +181,13 @@ int main(int argc, char** argv) {
       bench::WriteFile(env.SkinFolder() + "/skin.css", "/* bench */\n");
       bench::SideBySide reporter({
           {"repaint, 10^7 rows (peer: 100 rows)", "BM_VirtualRepaint/10000000", "BM_VirtualRepaint/100", ""},
-          {"8 pages down + Home, 10^7 (peer: 100)", "BM_VirtualPageDown/10000000", "BM_VirtualPageDown/100", ""},
+          {"3 pages down + Home, 10^7 (peer: 100)", "BM_VirtualPageDown/10000000", "BM_VirtualPageDown/100", ""},
           {"End + Home, 10^7 rows (peer: 100 rows)", "BM_VirtualEnd/10000000", "BM_VirtualEnd/100", ""},
-          {"insert 100,000 rows (peer: 10,000) x10", "BM_ScriptInsert/100000", "BM_ScriptInsert/10000", ""},
+          {"insert 100,000 rows (peer: 10,000) x10", "BM_ScriptInsert/100000/iterations:3", "BM_ScriptInsert/10000/iterations:3", ""},
       });
       benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double big = reporter.Seconds("BM_ScriptInsert/100000"), small = reporter.Seconds("BM_ScriptInsert/10000");
+      const double big = reporter.Seconds("BM_ScriptInsert/100000/iterations:3"),
+                   small = reporter.Seconds("BM_ScriptInsert/10000/iterations:3");
       if (big > 0 && small > 0) std::printf("insert cost per row, 100,000 against 10,000: %.2f\n", big / (small * 10));
       g_plugin = nullptr;
       status = 0;

@@ -77,6 +77,7 @@ struct DragState {
   std::shared_ptr<IDataObject> data;
   HWND over = nullptr;         // the target window the drag is in
   DWORD lastEffect = DROPEFFECT_NONE;
+  POINT lastPt{};
   bool active = false;
 };
 DragState& Drag() {
@@ -240,6 +241,7 @@ DWORD InputDragOver(POINT screen, DWORD keyState, DWORD allowed) {
   DragState& d = Drag();
   if (!d.active) return DROPEFFECT_NONE;
   std::shared_ptr<IDataObject> data = d.data;  // kept while the targets run
+  d.lastPt = screen;
   const HWND h = DropTargetWindowAt(screen);
   if (h != d.over) {
     if (IDropTarget* old = DropTargetOf(d.over)) old->DragLeave();
@@ -271,7 +273,9 @@ void InputDragLeave() {
 DWORD InputDrop(POINT screen, DWORD keyState, DWORD allowed) {
   DragState& d = Drag();
   if (!d.active) return DROPEFFECT_NONE;
-  InputDragOver(screen, keyState, allowed);
+  // A drop where the last move was needs no move of its own.
+  if (screen.x != d.lastPt.x || screen.y != d.lastPt.y) InputDragOver(screen, keyState, allowed);
+  if (!d.active) return DROPEFFECT_NONE;
   std::shared_ptr<IDataObject> data = std::move(d.data);
   IDropTarget* t = DropTargetOf(d.over);
   const DWORD last = d.lastEffect & ~DROPEFFECT_SCROLL;

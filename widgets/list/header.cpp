@@ -256,7 +256,12 @@ void LuHeaderCtrl::PaintInto(HDC target) {
 
 void LuHeaderCtrl::OnPaint() {
   CPaintDC dc(this);
-  PaintInto(dc.GetSafeHdc());
+  if (redraw_) PaintInto(dc.GetSafeHdc());
+}
+
+LRESULT LuHeaderCtrl::OnSetRedraw(WPARAM wp, LPARAM) {
+  redraw_ = wp != 0;
+  return Default();
 }
 
 LRESULT LuHeaderCtrl::OnPaintMessage(WPARAM wp, LPARAM) {
@@ -347,6 +352,7 @@ const platform::mfc::MessageMap& LuHeaderCtrl::GetThisMessageMap() {
   static const MessageMap map(&CHeaderCtrl::GetThisMessageMap, {
       Message(WM_PAINT, &LuHeaderCtrl::OnPaintMessage),
       Message(WM_PRINTCLIENT, &LuHeaderCtrl::OnPaintMessage),
+      Message(WM_SETREDRAW, &LuHeaderCtrl::OnSetRedraw),
       On<WM_ERASEBKGND>(&LuHeaderCtrl::OnEraseBkgnd),
       Message(HDM_SETIMAGELIST, &LuHeaderCtrl::OnSetImageList),
       On<WM_SYSCOLORCHANGE>(&LuHeaderCtrl::OnSysColorChange),

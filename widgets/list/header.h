@@ -84,6 +84,7 @@ class LuHeaderCtrl : public CHeaderCtrl {
   void OnMouseLeave();
   void OnLButtonDblClk(UINT flags, CPoint point);
   BOOL OnBeginTrack(NMHDR* hdr, LRESULT* result);
+  LRESULT OnSetRedraw(WPARAM wp, LPARAM lp);
 
  private:
   // A bitmap as an image, converted once while the bitmap lives.
@@ -104,4 +105,5 @@ class LuHeaderCtrl : public CHeaderCtrl {
   HBITMAP memBitmap_ = nullptr;
   HGDIOBJ memOld_ = nullptr;
   SIZE memSize_{0, 0};
+  bool redraw_ = true;  // WM_SETREDRAW
 };

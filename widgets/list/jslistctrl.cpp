@@ -62,6 +62,10 @@ bool StringOf(JSContext* cx, const JS::Value& v, CString& out) {
   return v.isString() && fettle::ArgString(cx, 1, &v, 0, out);
 }
 
+// Long walks over a script's array let the watchdog stop the script (false:
+// it is being stopped).
+bool Patient(JSContext* cx, uint32_t i) { return (i & 0xFFF) != 0 || JS_CheckForInterrupt(cx); }
+
 CString DecimalText(int n) {
   CString s;
   s.Format(u"%d", n);
@@ -87,7 +91,7 @@ void ResultIntArray(JSContext* cx, JS::Value* rval, const std::vector<int>& valu
 
 bool IsImageColumn(CLuListCtrl& l, int column) { return l.GetColumnKind(column) == u"image"; }
 
-// (row, values): inserts a row of strings; see the class docs for the clamping.
+// (row, values): inserts a row of strings at `row`, clamped into 0..count.
 JSBool ListInsertItem(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value* rval) {
   CLuListCtrl* l = ListOf(obj);
   if (!l || argc == 0) return true;
@@ -214,6 +218,7 @@ JSBool ListDeleteItem(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* ar
   const int count = l->GetItemCount();
   std::vector<int> rows;
   for (uint32_t i = 1; i < length; ++i) {
+    if (!Patient(cx, i)) return false;
     int r = 0;
     if (::DirectInt(ElementOf(cx, array, length, i), r) && r >= 0 && r < count) rows.push_back(r);
   }
@@ -338,10 +343,30 @@ void SelectAll(CLuListCtrl& l) {
   if (HasWindow(l)) l.SetItemState(-1, kSelFocus, kSelFocus);
 }
 
+// Selected rows lose selection and focus, the others gain both (the focus
+// ends on the last of them, as row by row it would). Only the smaller side
+// is changed row by row: an owner-data list may have millions of rows.
 void InvertSelect(CLuListCtrl& l) {
   const int count = HasWindow(l) ? l.GetItemCount() : 0;
-  for (int r = 0; r < count; ++r)
-    l.SetItemState(r, IsSelected(l, r) ? 0 : kSelFocus, kSelFocus);
+  if (count <= 0) return;
+  std::vector<int> selected;
+  for (int r = l.GetNextItem(-1, LVNI_SELECTED); r >= 0; r = l.GetNextItem(r, LVNI_SELECTED)) selected.push_back(r);
+  int focus = count - 1;
+  for (auto it = selected.rbegin(); it != selected.rend() && *it == focus; ++it) --focus;
+  if (selected.size() * 2 <= std::size_t(count)) {
+    l.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    for (int r : selected) l.SetItemState(r, 0, kSelFocus);
+  } else {
+    l.SetItemState(-1, 0, LVIS_SELECTED);
+    int next = 0;
+    for (int r : selected) {
+      for (; next < r; ++next) l.SetItemState(next, LVIS_SELECTED, LVIS_SELECTED);
+      next = r + 1;
+    }
+    for (; next < count; ++next) l.SetItemState(next, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  if (focus >= 0) l.SetItemState(focus, LVIS_FOCUSED, LVIS_FOCUSED);
+  else l.SetItemState(-1, 0, LVIS_FOCUSED);
 }
 
 void UnSelItem(CLuListCtrl& l, int row) {
@@ -354,9 +379,8 @@ JSBool ListUnSelItemAll(JSContext*, JSObject* obj, unsigned, JS::Value*, JS::Val
     fettle::DiagLogBadCall();
     return true;
   }
-  if (HasWindow(*l))
-    for (int r = l->GetNextItem(-1, LVNI_SELECTED); r >= 0; r = l->GetNextItem(r, LVNI_SELECTED))
-      l->SetItemState(r, 0, LVIS_SELECTED);
+  // One change for all rows, however many there are.
+  if (HasWindow(*l)) l->SetItemState(-1, 0, LVIS_SELECTED);
   return true;
 }
 
@@ -535,8 +559,10 @@ bool CallDragFileList(CLuListCtrl* list, const CString& function, std::vector<CS
   JS::RootedObject array(cx, &result.toObject());
   uint32_t length = 0;
   if (!JS_GetArrayLength(cx, array, &length)) return false;
-  for (uint32_t i = 0; i < length; ++i)
+  for (uint32_t i = 0; i < length; ++i) {
+    if (!Patient(cx, i)) return false;
     if (StringOf(cx, ElementOf(cx, array, length, i), path)) paths.push_back(path);
+  }
   return true;
 }
 

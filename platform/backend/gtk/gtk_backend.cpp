@@ -358,6 +358,7 @@ struct OutsideDrag {
   GdkDragContext* context = nullptr;  // a reference is held
   std::shared_ptr<win::DataObject> data;
   bool requested = false, dropPending = false, entered = false;
+  bool away = false;  // the pointer left our windows before the data came
   POINT pt{};
 };
 OutsideDrag g_drag;
@@ -459,6 +460,7 @@ bool RequestData(GtkWidget* w, GdkDragContext* c, guint time) {
 gboolean OnDragMotion(GtkWidget* w, GdkDragContext* c, gint x, gint y, guint time, gpointer) {
   TakeDrag(c);
   g_drag.pt = DropPoint(w, x, y);
+  g_drag.away = false;
   if (g_drag.data) {
     AnswerMotion(c, time);
   } else if (!RequestData(w, c, time)) {
@@ -468,7 +470,9 @@ gboolean OnDragMotion(GtkWidget* w, GdkDragContext* c, gint x, gint y, guint tim
 }
 
 void OnDragLeave(GtkWidget*, GdkDragContext* c, guint, gpointer) {
-  if (g_drag.context != c || !g_drag.entered) return;
+  if (g_drag.context != c) return;
+  g_drag.away = true;
+  if (!g_drag.entered) return;
   g_drag.entered = false;
   win::InputDragLeave();
 }
@@ -494,7 +498,7 @@ void OnDragDataReceived(GtkWidget*, GdkDragContext* c, gint, gint, GtkSelectionD
   g_drag.data = DataOf(sel);
   if (g_drag.dropPending) {
     FinishDrop(c, time);
-  } else {
+  } else if (!g_drag.away) {
     AnswerMotion(c, time);
   }
 }
@@ -721,6 +725,7 @@ Gtk::Gtk() : impl_(std::make_unique<Impl>()) {
 Gtk::~Gtk() {
   if (!impl_->OnGtkThread()) return;  // GTK objects can only go on their own thread
   impl_->Ungrab();
+  ForgetDrag();
   for (auto& [hwnd, t] : impl_->tops) {
     ImForget(t->window);
     g_signal_handlers_disconnect_matched(t->window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, t.get());

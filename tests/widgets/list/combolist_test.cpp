@@ -221,6 +221,11 @@ TEST_F(ComboList, KeysMoveTheSelectionAndTellTheOwner) {
     EXPECT_EQ(heard, c.heard) << c.what;
     EXPECT_LE(owner.heard.size(), 1u) << c.what;
   }
+  // With a page of one row the bar could go one past the last item; End stops at it.
+  ASSERT_TRUE(Open(1, 2));
+  Key(VK_END);
+  EXPECT_EQ(Sel(), kCount - 1);
+  EXPECT_EQ(ScrollPos(), kCount - 1);
 }
 
 TEST_F(ComboList, HoverFollowsAfterTheTimer) {

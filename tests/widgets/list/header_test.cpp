@@ -289,6 +289,13 @@ TEST_F(HeaderCtrl, HidingAndRestoringColumns) {
   EXPECT_EQ(Width(1), 120);
   EXPECT_EQ(Width(2), 80);
   EXPECT_EQ(Pixel(&header, 99, Mid()), RGB(10, 20, 30));
+
+  // With redraw off the header keeps its picture until redraw is on again.
+  header.SetRedraw(FALSE);
+  header.color1 = kRed;
+  EXPECT_EQ(Pixel(&header, 50, Mid()), kWhite);
+  header.SetRedraw(TRUE);
+  EXPECT_EQ(Pixel(&header, 50, Mid()), kRed);
 }
 
 TEST_F(HeaderCtrl, HitTestsAndTracking) {

@@ -144,9 +144,14 @@ class ListEngine : public fettle::test::WidgetTest {
       out.push_back(i);
     return out;
   }
-  // A drop list as the painting opens it for the combo cell, with `items`
-  // and `selected` chosen.
+  // The drop list the painting opened for the combo cell (made here as it
+  // would be when the painting did not), with `items` and `selected` chosen.
   CXComboList* OpenDropList(const std::vector<CString>& items, int selected) {
+    if (CXComboList* open = list->comboList) {
+      EXPECT_EQ(open->listBox.GetCount(), int(items.size()));
+      open->listBox.SetCurSel(selected);
+      return open;
+    }
     auto* drop = new CXComboList(list.get());
     CRect cell;
     list->GetCellRect(list->comboRow, list->comboColumn, LVIR_BOUNDS, cell);
@@ -219,9 +224,25 @@ TEST_F(ListEngine, DisabledClicksChangeNothing) {
   EXPECT_TRUE(page->checks.empty());
 }
 
+// The widget runs the left-press handling for the right button: the press
+// selects, toggles and reports at once, with no left button held.
+TEST_F(ListEngine, ARightPressRunsTheLeftPressHandling) {
+  MakeList(3, 0, 4);
+  list->SetCellCheck(2, 1, 0);
+  CRect r;
+  list->GetCellRect(2, 1, LVIR_BOUNDS, r);
+  list->HandleLeftButtonDown(MK_RBUTTON, r.CenterPoint());
+  EXPECT_EQ(Selected(), std::vector<int>{2});
+  EXPECT_EQ(list->GetCellCheck(2, 1), 1);
+  ASSERT_EQ(page->checks.size(), 1u);
+  EXPECT_EQ(page->checks[0], std::make_pair(2, 1));
+  ASSERT_EQ(list->cellClicks.size(), 1u);
+  EXPECT_EQ(list->cellClicks[0], std::make_pair(2, 1));
+  EXPECT_EQ(list->rowClicks.size(), 1u) << "the click comes at once";
+}
+
 TEST_F(ListEngine, DoubleClickReportsTheRow) {
   MakeList(2, 0, 3);
-  ::SendMessageW(list->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 0) | 0);
   CRect r;
   list->GetCellRect(2, 0, LVIR_BOUNDS, r);
   ::SendMessageW(list->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 2));
@@ -308,7 +329,9 @@ TEST_F(ListEngine, HeaderClickOnACheckColumn) {
       const int expected = c.cellsAfter >= 0 ? c.cellsAfter : (r == 0 ? 1 : 0);
       EXPECT_EQ(list->GetCellCheck(row, 1), expected) << c.what << " row " << r;
     }
-    if (c.cellsAfter >= 0) EXPECT_EQ(list->CountCheckedCells(1), c.cellsAfter * c.rows) << c.what;
+    if (c.cellsAfter >= 0) {
+      EXPECT_EQ(list->CountCheckedCells(1), c.cellsAfter * c.rows) << c.what;
+    }
   }
 }
 
@@ -489,6 +512,7 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
     EXPECT_EQ(list->comboColumn, 2);
     Screen()->MouseUp(At(list.get(), cell.right - 4, cell.CenterPoint().y));
     EXPECT_EQ(list->comboDropping, 0) << "the release closes the dropping state";
+    EXPECT_NE(list->comboList, nullptr) << c.what << ": the paint opened the drop list";
     OpenDropList(items, 0);
     const std::string action = c.action;
     if (action == "keys-return" || action == "keys-escape") {
@@ -499,7 +523,9 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       EXPECT_EQ(U8(list->GetCellText(2, 2)), "two") << c.what << ": the cell follows the keys";
       if (action == "keys-return") Key(VK_DOWN);
       Key(action == "keys-return" ? VK_RETURN : VK_ESCAPE);
-      if (action == "keys-escape") EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+      if (action == "keys-escape") {
+        EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+      }
       Wait(60);
     } else if (action == "escape") {
       ::SendMessageW(list->m_hWnd, XComboListVkEscapeMessage(), 0, 0);
@@ -509,8 +535,12 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       list->comboList->listBox.SetCurSel(2);
       ::SendMessageW(list->m_hWnd,
                      action == "click" ? XComboListLButtonUpMessage() : XComboListVkReturnMessage(), 0, 0);
-      if (action == "move") ASSERT_EQ(list->MoveRow(2, 0), 0);
-      if (action == "delete") ASSERT_EQ(list->DeleteRow(2), TRUE);
+      if (action == "move") {
+        ASSERT_EQ(list->MoveRow(2, 0), 0);
+      }
+      if (action == "delete") {
+        ASSERT_EQ(list->DeleteRow(2), TRUE);
+      }
       Wait(60);
     }
     EXPECT_EQ(list->comboList, nullptr) << c.what;
@@ -519,7 +549,9 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       EXPECT_EQ(list->GetCellData(r, 2)->dropped, 0) << c.what;
     }
     ASSERT_EQ(page->combos.size(), c.messages) << c.what;
-    if (c.messages) EXPECT_EQ(page->combos[0], std::make_pair(c.expectRow, 2)) << c.what;
+    if (c.messages) {
+      EXPECT_EQ(page->combos[0], std::make_pair(c.expectRow, 2)) << c.what;
+    }
     list.reset();
   }
 }
