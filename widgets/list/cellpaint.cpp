@@ -31,6 +31,7 @@ namespace {
 
 // ---- Helpers -------------------------------------------------------------------------------
 
+constexpr int kMaxDropRows = 256;
 constexpr const char16_t* kEmptyListText = u"There are no items to show in this view.";
 
 // A header item's format and width (HDF_LEFT and 0 when it cannot be read).
@@ -267,12 +268,20 @@ void CXListCtrl::GetCellColors(int row, int column, COLORREF& text, COLORREF& ba
 
 namespace {
 
-// The colours a cell is painted in: the cell's own text colour (the
-// engine's for owner data and cells without records) and the engine's
-// background, then the choice.
 struct Colours {
   COLORREF text, back;
 };
+
+// Chooses the cell's colours, starting from the cell's own text colour (the
+// engine's for owner data and cells without records) and the engine's
+// background, and fills the cell with the background.
+Colours BeginCell(CXListCtrl& list, CDC* dc, int row, int column, const CRect& rect) {
+  Colours c{list.textColor, list.backColor};
+  if (const CellData* cell = list.GetCellData(row, column)) c.text = cell->textColor;
+  list.GetCellColors(row, column, c.text, c.back);
+  dc->FillSolidRect(&rect, c.back);
+  return c;
+}
 
 }  // namespace
 
@@ -334,18 +343,6 @@ void CXListCtrl::DrawCell(CDC* dc, int row, int column) {
   }
 }
 
-namespace {
-
-// Chooses the cell's colours and fills the cell with the background.
-template <class List> Colours BeginCell(List& list, CDC* dc, int row, int column, const CRect& rect) {
-  Colours c{list.textColor, list.backColor};
-  if (const CellData* cell = list.GetCellData(row, column)) c.text = cell->textColor;
-  list.GetCellColors(row, column, c.text, c.back);
-  dc->FillSolidRect(&rect, c.back);
-  return c;
-}
-
-}  // namespace
 
 // ---- Text, check box, progress, image, combo, edit -----------------------------------------
 
@@ -629,18 +626,22 @@ void CXListCtrl::OpenComboList(CDC* dc, int row, int column, const CRect& box) {
   CellData* cell = GetCellData(row, column);
   if (!cell || comboList) return;
   auto* list = new CXComboList(this);
-  list->visibleRows = cell->comboRows;
+  // Rows from a page are bounded: a pop-up of a sane height, no overflow.
+  list->visibleRows = std::clamp(cell->comboRows, 1, kMaxDropRows);
   comboRow = row;
   comboColumn = column;
   comboRecords_ = GetRowRecords(row);
-  CRect r(box.left, box.bottom - 1, box.right - 1, box.bottom - 1 + cell->comboRows * list->GetDropRowHeight());
+  CRect r(box.left, box.bottom - 1, box.right - 1, box.bottom - 1 + list->visibleRows * list->GetDropRowHeight());
   ClientToScreen(&r);
   // The pop-up is the engine's from here on: destroying the list deletes it.
   comboList = list;
   const HWND self = m_hWnd;
   if (!list->CreatePopup(r, this)) {
-    if (comboList == list) comboList = nullptr;
-    delete list;
+    // Unless a handler destroyed it meanwhile.
+    if (comboList == list) {
+      comboList = nullptr;
+      delete list;
+    }
     return;
   }
   if (!Alive(self) || comboList != list || !(cell = GetCellData(row, column))) return;

@@ -443,7 +443,9 @@ TEST_F(CellPaint, ProgressTextIsNeverAPrintfFormat) {
     const COLORREF back = r % 2 ? kOdd : kEven;
     const COLORREF inverted = RGB(255 - GetRValue(back), 255 - GetGValue(back), 255 - GetBValue(back));
     EXPECT_GT(shot.CountNear(bar, inverted), 5) << "row " << r << ": its text over the fill";
-    if (r == 0) EXPECT_GT(shot.CountNear(bar, kText), 5) << "the long text reaches beside the fill";
+    if (r == 0) {
+      EXPECT_GT(shot.CountNear(bar, kText), 5) << "the long text reaches beside the fill";
+    }
   }
 }
 
@@ -672,6 +674,29 @@ TEST_F(CellPaint, SelectedComboOpensItsListUnderTheBox) {
   EXPECT_EQ(l->GetItemText(0, 1).str(), u"gamma");
 }
 
+TEST_F(CellPaint, DropListRowsAreBounded) {
+  ComboItems items = {u"one", u"two"};
+  struct Case {
+    int rows, shown;
+  } cases[] = {{3, 3}, {0, 1}, {-5, 1}, {1000000000, 256}};
+  for (const Case& c : cases) {
+    lists.clear();
+    CXListCtrl* l = MakeList(CRect(4, 4, 304, 200), {80, 120});
+    l->InsertRow(0, u"r");
+    l->SetCellCombo(0, 1, 1, &items, c.rows, 0);
+    CellData* cell = l->GetCellData(0, 1);
+    cell->kind = kCellCombo;
+    cell->dropped = 1;
+    l->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Take(l);
+    ASSERT_NE(l->comboList, nullptr) << c.rows;
+    EXPECT_EQ(l->comboList->visibleRows, c.shown) << c.rows;
+    CRect drop;
+    l->comboList->GetWindowRect(&drop);
+    EXPECT_EQ(drop.Height(), c.shown * l->comboList->GetDropRowHeight() + 5) << c.rows;
+  }
+}
+
 TEST_F(CellPaint, SelectedEditCellPlacesTheField) {
   CXListCtrl* l = MakeList(CRect(4, 4, 304, 200), {80, 120});
   l->InsertRow(0, u"r");
@@ -785,6 +810,47 @@ TEST_F(CellPaint, ScreenshotOfEveryKindAndState) {
   focused->SetFocus();
   Repaint();
   SaveShot("cellpaint_kinds_states.png");
+}
+
+TEST_F(CellPaint, ScreenshotOfPicturesAndOwnerData) {
+  NewPage({480, 300});
+  Build();
+  CheckColumnStyle check;
+  check.checkImage.Load(S(WritePicture("halves.png", 24, 12, RGB(200, 60, 60), RGB(60, 160, 60))).GetString());
+  const std::string tall = WritePicture("tall.png", 12, 40, RGB(40, 90, 200));
+  auto* l = MakeList<StyledList>(CRect(2, 2, 472, 140), {70, 80, 90, 90, 90});
+  ImageColumnStyle style;
+  style.imageWidth = 20;
+  style.imageHeight = 20;
+  l->styledColumn = 4;
+  l->style = &style;
+  for (int col : {2, 3}) {
+    LVCOLUMNW c{};
+    c.mask = LVCF_FMT;
+    c.fmt = col == 2 ? LVCFMT_CENTER : LVCFMT_RIGHT;
+    l->SetColumn(col, &c);
+  }
+  for (int r = 0; r < 3; ++r) {
+    l->InsertRow(r, S("row " + std::to_string(r)));
+    CellData* cell = l->GetCellData(r, 1);
+    cell->kind = kCellCheck;
+    cell->check = r % 2;
+    cell->columnStyle = &check;
+    l->SetCellText(r, 1, r == 2 ? CString(u"with text") : CString());
+    for (int col = 2; col < 5; ++col) {
+      l->GetCellData(r, col)->kind = kCellImage;
+      l->SetCellImagePath(r, col, S(tall));
+    }
+  }
+  l->SetCellText(2, 0, u"/a/long/path/to/some/file.txt");
+  auto* o = MakeList<OwnerList>(CRect(2, 150, 472, 290), {90, 90, 90}, LVS_SHOWSELALWAYS | LVS_OWNERDATA);
+  o->kinds = {u"", u"checkbox", u"image"};
+  o->texts = {u"owner data", u"true", S(tall)};
+  o->SetItemCount(1000000);
+  o->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  o->SetFocus();
+  Repaint();
+  SaveShot("cellpaint_pictures_ownerdata.png");
 }
 
 }  // namespace
