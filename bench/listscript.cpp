@@ -23,10 +23,12 @@ std::string g_folder;
 
 // The page counts its fills and the values it hands over; every text has
 // the same length on both sizes, so the painted glyphs are the same work.
+// A cache of 30 rows is smaller than the hundred rows, so the small list
+// misses on the same moves as the large one and both fill as often.
 std::string VirtualPage(int rows) {
   return "<window id=\"main\" left=\"0\" top=\"0\" width=\"640\" height=\"480\">\n"
          "<listctrl id=\"V\" left=\"0\" top=\"0\" width=\"640\" height=\"480\" itemHeight=\"18\" itemWidth=\"1\"\n"
-         "          virtuallist=\"true\" v_CacheData=\"fill\">\n"
+         "          virtuallist=\"true\" v_CacheData=\"fill\" CacheCount=\"30\">\n"
          "  <column id=\"a\" label=\"A\" width=\"200\"/><column id=\"b\" label=\"B\" width=\"200\"/>\n"
          "  <column id=\"c\" label=\"C\" width=\"200\"/>\n"
          "</listctrl>\n"
