@@ -247,6 +247,32 @@ TEST_F(ScriptHost, RootKeepsObjectAliveUntilRemoved) {
   EXPECT_EQ(g_finalizeThread, std::this_thread::get_id());
 }
 
+// A plain object starts in the nursery, which root tracers do not see: the
+// root must follow it when a collection moves it out, and let it go after.
+TEST_F(ScriptHost, RootFollowsAYoungObject) {
+  JSObject* slot = nullptr;
+  {
+    JS::RootedObject o(cx, JS_NewPlainObject(cx));
+    ASSERT_NE(o, nullptr);
+    JS::RootedString s(cx, JS_NewStringCopyZ(cx, "young"));
+    JS::RootedValue v(cx, JS::StringValue(s));
+    ASSERT_TRUE(JS_SetProperty(cx, o, "tag", v));
+    slot = o;
+    ASSERT_TRUE(JS_AddRoot(cx, &slot));
+  }
+  js->ForceGC();
+  js->ForceGC();
+  JS::RootedObject held(cx, slot);
+  JS::RootedValue tag(cx);
+  ASSERT_TRUE(JS_GetProperty(cx, held, "tag", &tag));
+  ASSERT_TRUE(tag.isString());
+  EXPECT_EQ(JS_GetStringChars(cx, tag.toString()), u"young");
+  held = nullptr;
+  JS_RemoveRoot(cx, &slot);
+  slot = nullptr;
+  js->ForceGC();
+}
+
 TEST_F(ScriptHost, PrivatePointerOnlyOnRegisteredClasses) {
   int marker = 1;
   JS::RootedObject obj(cx, js->AddObjectW(nullptr, u"bound\u00e9", &kCounted, nullptr, 0, nullptr, nullptr));
