@@ -35,7 +35,7 @@ class CLuListCol : public CLuWidget {
   ImageColumnStyle* ImageStyle() const;
   ProgressColumnStyle* ProgressStyle() const;
 
-  // ---- Fields (the original's names) ----
+  // ---- Fields ----
   CString type;       // "", "edit", "checkbox", "combobox", "image", "progress" or anything else
   CString label;      // the header text, as shown (translated)
   CString headImage;  // the header bitmap's file, relative to the skin folder

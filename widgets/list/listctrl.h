@@ -107,7 +107,7 @@ class CLuListCtrl : public fettle::WindowWidget<CXListCtrl> {
   // `ascending`.
   void SortRowsByText(int column, bool ascending);
 
-  // ---- Fields (the original's names) ----
+  // ---- Fields ----
   int extendColumn = -1;
   CString dropFileHandler;        // ondropfile
   CString getItemTextHandler;     // v_GetItemText
