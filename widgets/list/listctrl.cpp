@@ -560,43 +560,37 @@ CString CLuListCtrl::GetCellValue(int row, int column) {
 bool CLuListCtrl::SetRowObject(int row, JSObject* obj) {
   CellRow* records = GetRowRecords(row);
   if (!records) return false;
-  ReleaseRowObject(records);
+  records->attachment.reset();
   if (!obj) return true;
-  auto slot = std::make_unique<JSObject*>(obj);
-  if (!fettle::RootObject(slot.get())) return false;
-  rowObjects_[records] = std::move(slot);
+  auto* slot = new JSObject*(obj);
+  if (!fettle::RootObject(slot)) {
+    delete slot;
+    return false;
+  }
+  records->attachment = std::shared_ptr<void>(slot, [](void* p) {
+    auto* rooted = static_cast<JSObject**>(p);
+    fettle::UnrootObject(rooted);
+    delete rooted;
+  });
   return true;
 }
 
 JSObject* CLuListCtrl::GetRowObject(int row) const {
   auto* self = const_cast<CLuListCtrl*>(this);
   CellRow* records = self->GetRowRecords(row);
-  if (!records) return nullptr;
-  auto it = rowObjects_.find(records);
-  return it == rowObjects_.end() ? nullptr : *it->second;
-}
-
-void CLuListCtrl::ReleaseRowObject(const void* records) {
-  auto it = rowObjects_.find(records);
-  if (it == rowObjects_.end()) return;
-  fettle::UnrootObject(it->second.get());
-  rowObjects_.erase(it);
+  if (!records || !records->attachment) return nullptr;
+  return *static_cast<JSObject**>(records->attachment.get());
 }
 
 void CLuListCtrl::ReleaseAllRowObjects() {
-  for (auto& [records, slot] : rowObjects_) fettle::UnrootObject(slot.get());
-  rowObjects_.clear();
+  if (!m_hWnd || IsOwnerData()) return;
+  for (int i = 0, n = GetItemCount(); i < n; ++i)
+    if (CellRow* records = GetRowRecords(i)) records->attachment.reset();
 }
 
-int CLuListCtrl::DeleteListRow(int row) {
-  if (CellRow* records = GetRowRecords(row)) ReleaseRowObject(records);
-  return DeleteRow(row);
-}
+int CLuListCtrl::DeleteListRow(int row) { return DeleteRow(row); }
 
-void CLuListCtrl::DeleteAllListRows() {
-  ReleaseAllRowObjects();
-  DeleteAllRows();
-}
+void CLuListCtrl::DeleteAllListRows() { DeleteAllRows(); }
 
 // ---- The owner-data cache ------------------------------------------------------------------------
 

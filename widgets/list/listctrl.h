@@ -25,7 +25,6 @@
 #pragma once
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "host/skin/qstringparser.h"
@@ -82,12 +81,9 @@ class CLuListCtrl : public fettle::WindowWidget<CXListCtrl> {
   // Null clears. False without a row at `row`.
   bool SetRowObject(int row, JSObject* obj);
   JSObject* GetRowObject(int row) const;
-  // Deleting rows through these releases their objects; the engine's own
-  // DeleteRow/DeleteAllRows do not know about them.
+  // A row's object lives in its records, so it goes whenever the row goes.
   int DeleteListRow(int row);
   void DeleteAllListRows();
-  // Releases the object of a row whose records are about to go.
-  void ReleaseRowObject(const void* records);
   void ReleaseAllRowObjects();
 
   // ---- Owner-data cache ----
@@ -149,8 +145,6 @@ class CLuListCtrl : public fettle::WindowWidget<CXListCtrl> {
   int anchorRow_ = -1;
   bool ownerData_ = false;
   bool inSort_ = false;
-  // The row objects, keyed by the row's records (stable while the row lives).
-  std::unordered_map<const void*, std::unique_ptr<JSObject*>> rowObjects_;
 };
 
 namespace fettle {

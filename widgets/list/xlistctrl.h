@@ -136,6 +136,9 @@ struct CellData {
 // inserted. Access is checked against this count, never the header's.
 struct CellRow {
   std::vector<CellData> cells;
+  // What the widget keeps with the row (a page's object); released with the
+  // records however the row goes.
+  std::shared_ptr<void> attachment;
 };
 
 // ---- The engine ------------------------------------------------------------------------------
