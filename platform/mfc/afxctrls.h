@@ -34,6 +34,7 @@
 
 class CButton : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_BUTTONW, caption, style, rect, parent, id);
   }
@@ -57,6 +58,7 @@ class CButton : public CWnd {
 
 class CStatic : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF) {
     return CWnd::Create(WC_STATICW, text, style, rect, parent, id);
   }
@@ -143,6 +145,7 @@ class CToolInfo : public TOOLINFOW {
 class CToolTipCtrl : public CWnd {
  public:
   // A pop-up owned by `parent`'s window, hidden until a tip shows.
+  using CWnd::Create;
   BOOL Create(CWnd* parent, DWORD style = 0) {
     return CWnd::CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, CW_USEDEFAULT,
                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : nullptr, nullptr);
@@ -220,6 +223,7 @@ class CToolTipCtrl : public CWnd {
 
 class CSpinButtonCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(UPDOWN_CLASSW, nullptr, style, rect, parent, id);
   }
@@ -256,6 +260,7 @@ class CSpinButtonCtrl : public CWnd {
 
 class CTabCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_TABCONTROLW, nullptr, style, rect, parent, id);
   }
@@ -304,6 +309,7 @@ class CTabCtrl : public CWnd {
 
 class CSliderCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(TRACKBAR_CLASSW, nullptr, style, rect, parent, id);
   }
@@ -352,6 +358,7 @@ class CSliderCtrl : public CWnd {
 // reflect entry of the derived class's message map takes them first).
 class CListBox : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_LISTBOXW, u"", style, rect, parent, id);
   }
@@ -496,6 +503,7 @@ class CImageList {
 
 class CHeaderCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_HEADERW, u"", style, rect, parent, id);
   }
@@ -535,6 +543,7 @@ class CHeaderCtrl : public CWnd {
 // class may subclass (SubclassWindow on GetHeaderCtrl()->m_hWnd).
 class CListCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_LISTVIEWW, u"", style, rect, parent, id);
   }

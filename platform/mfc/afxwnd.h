@@ -288,6 +288,7 @@ class CWnd {
 // to OnHScroll/OnVScroll.
 class CScrollBar : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_SCROLLBARW, u"", style, rect, parent, id);
   }
