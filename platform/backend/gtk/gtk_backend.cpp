@@ -90,6 +90,10 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_paint(cr);
   if (cairo_surface_t* s = win::TopLevelSurface(t->hwnd)) {
     cairo_surface_flush(s);
+    // The window is opaque: pixels its painting left open show black.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+    cairo_fill(cr);
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_paint(cr);
   }

@@ -282,6 +282,12 @@ bool Headless::Screenshot(const std::string& pngPath, HWND windowOrNull, const R
       RECT r{};
       if (!surface || !GetWindowRect(top, &r)) continue;
       cairo_surface_flush(surface);
+      // A window is opaque: what its pixels leave open shows black, as a
+      // display without per-pixel window alpha shows it, not the desktop.
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_rectangle(cr, r.left, r.top, cairo_image_surface_get_width(surface),
+                      cairo_image_surface_get_height(surface));
+      cairo_fill(cr);
       cairo_set_source_surface(cr, surface, r.left, r.top);
       cairo_paint(cr);
     }
@@ -311,6 +317,12 @@ bool Headless::Screenshot(const std::string& pngPath, HWND windowOrNull, const R
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, surface, -part.left, -part.top);
   cairo_paint(cr);  // outside the surface stays transparent
+  // Inside it the window is opaque, as on the screen.
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_rectangle(cr, -part.left, -part.top, cairo_image_surface_get_width(surface),
+                  cairo_image_surface_get_height(surface));
+  cairo_fill(cr);
   cairo_destroy(cr);
   return WritePng(shot.s, pngPath);
 }
