@@ -88,5 +88,8 @@ void InputChar(char32_t ch);               // sent as one or two WM_CHAR units
 // The user moved, sized or asked to close a top-level window.
 void InputTopLevelMoved(HWND hwnd, const RECT& screenRect);
 void InputCloseRequest(HWND hwnd);
+// The desktop gave the keyboard to another program (Alt+Tab, a click
+// elsewhere): no window of ours stays active.
+void InputAppDeactivated();
 
 }  // namespace platform::window

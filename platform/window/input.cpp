@@ -617,6 +617,10 @@ void InputCloseRequest(HWND hwnd) {
   PostMessageW(hwnd, WM_SYSCOMMAND, 0xF060 /* SC_CLOSE */, 0);
 }
 
+void InputAppDeactivated() {
+  if (Live(S().active)) ActivateWindow(nullptr, false, true);
+}
+
 void InputForgetWindow(HWND hwnd) {
   State& s = S();
   if (s.capture == hwnd) {

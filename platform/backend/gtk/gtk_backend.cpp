@@ -261,7 +261,10 @@ std::vector<UINT>& HeldKeys() {
 }
 guint g_focusCheck = 0;
 
-gboolean ReleaseKeysIfUnfocused(gpointer) {
+// Once the focus has settled: when none of our windows kept the keyboard,
+// another program has it, so held keys are released and our windows hear
+// that the application is no longer active.
+gboolean CheckApplicationFocus(gpointer) {
   g_focusCheck = 0;
   GList* all = gtk_window_list_toplevels();
   bool active = false;
@@ -271,6 +274,7 @@ gboolean ReleaseKeysIfUnfocused(gpointer) {
     std::vector<UINT> keys;
     keys.swap(HeldKeys());
     for (UINT vk : keys) win::InputKey(vk, false);
+    win::InputAppDeactivated();
   }
   return G_SOURCE_REMOVE;
 }
@@ -278,7 +282,7 @@ gboolean ReleaseKeysIfUnfocused(gpointer) {
 gboolean OnFocusOut(GtkWidget* window, GdkEventFocus*, gpointer) {
   if (g_im && gtk_widget_get_window(window) == g_imWindow) gtk_im_context_focus_out(g_im);
   // Decided once the focus has settled: it may just move to another of ours.
-  if (!g_focusCheck && !HeldKeys().empty()) g_focusCheck = g_idle_add(ReleaseKeysIfUnfocused, nullptr);
+  if (!g_focusCheck) g_focusCheck = g_idle_add(CheckApplicationFocus, nullptr);
   return FALSE;
 }
 

@@ -207,6 +207,13 @@ case "$name" in
     await npopups 1 || fail "no drop-down the second time"
     xdotool mousemove --window "$owid" 100 60 click 1
     await npopups 0 || fail "a click in another window left the list open"
+    # Open once more; the keyboard going to the other program (Alt+Tab)
+    # closes it too.
+    xdotool windowfocus --sync "$wid"
+    xdotool mousemove --window "$wid" 60 21 click 1
+    await npopups 1 || fail "no drop-down the third time"
+    xdotool windowfocus --sync "$owid"
+    await npopups 0 || fail "the keyboard going to another program left the list open"
     finish
     kill "$other" 2>/dev/null
     [ "$(grep -c '^chose' "$out")" -eq 1 ] || fail "more than one choice"
