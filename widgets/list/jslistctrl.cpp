@@ -501,16 +501,15 @@ void RedrawRows(CLuListCtrl& l, int first, int last) {
 }
 
 // (row, text) caches a whole row of comma-separated values; (row, column,
-// text) one value of a cached row. (row, column) alone is too few.
+// text) one value of a cached row, the column an integer (any other second
+// argument is the row's text). (row, column) alone is too few.
 JSBool ListSetCachedValue(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* argv, JS::Value*) {
   CLuListCtrl* l = ListOf(obj);
   int row = 0;
   if (!l || argc < 2 || !fettle::ArgInt(cx, argc, argv, 0, row)) return true;
   CString text;
-  if (argv[1].isNumber()) {
-    int column = 0;
-    if (argc < 3 || !fettle::ArgInt(cx, argc, argv, 1, column) || !fettle::ArgString(cx, argc, argv, 2, text))
-      return true;
+  if (int column = 0; ::DirectInt(argv[1], column)) {
+    if (argc < 3 || !fettle::ArgString(cx, argc, argv, 2, text)) return true;
     l->SetCachedField(row, column, text);
     return true;
   }

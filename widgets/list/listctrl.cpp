@@ -622,14 +622,18 @@ void CLuListCtrl::SetCachedRow(int row, const CString& values) {
   rowCache[row] = std::make_unique<CQStringParser>(values, u',');
 }
 
+// Only the list's own columns: a field past them is never shown, and
+// filling every field up to a made-up column could exhaust memory.
+bool CLuListCtrl::IsListColumn(int column) { return m_hWnd && column >= 0 && column < GetColumnCount(); }
+
 void CLuListCtrl::SetCachedField(int row, int column, const CString& text) {
   auto it = rowCache.find(row);
-  if (it == rowCache.end() || !it->second || column < 0) return;
+  if (it == rowCache.end() || !it->second || !IsListColumn(column)) return;
   it->second->SetField(column + 1, text);
 }
 
 void CLuListCtrl::SetCachedColumn(int column, const CString& text) {
-  if (column < 0) return;
+  if (!IsListColumn(column)) return;
   for (auto& [row, parser] : rowCache)
     if (parser) parser->SetField(column + 1, text);
   if (m_hWnd && cacheFirst_ >= 0 && cacheLast_ >= cacheFirst_) RedrawItems(cacheFirst_, cacheLast_);

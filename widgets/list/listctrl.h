@@ -125,6 +125,7 @@ class CLuListCtrl : public fettle::WindowWidget<CXListCtrl> {
   BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
+  bool IsListColumn(int column);
   void ReadColours();
   void CreateColumns();
   void ApplyHeaderSettings();
