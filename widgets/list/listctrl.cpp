@@ -598,22 +598,24 @@ void CLuListCtrl::OnOwnerDataCacheHint(int first, int last) {
   if (cacheDataHandler.IsEmpty()) return;
   if (first >= cacheFirst_ && last <= cacheLast_ && cacheFirst_ >= 0) return;
   ClearCache();
-  const int count = GetItemCount();
-  int start = first - cacheCount / 2;
-  int end = start + cacheCount;
+  // In 64 bits, so a CacheCount near the integer limit cannot wrap; a
+  // negative one fetches no spare rows.
+  const long long count = GetItemCount(), spare = std::max(cacheCount, 0);
+  long long start = first - spare / 2;
+  long long end = start + spare;
   // The whole hint is cached, however tall the list, with rows to spare below.
-  if (end < last) end = last + cacheCount / 2;
+  if (end < last) end = last + spare / 2;
   if (end >= count) {
     end = count - 1;
-    start -= cacheCount;
+    start -= spare;
   }
   if (start < 0) start = 0;
-  cacheFirst_ = start;
-  cacheLast_ = end;
+  cacheFirst_ = int(start);
+  cacheLast_ = int(end);
   if (fettle::g_listScriptCalls.cacheData) {
-    fettle::g_listScriptCalls.cacheData(this, cacheDataHandler, start, end);
+    fettle::g_listScriptCalls.cacheData(this, cacheDataHandler, cacheFirst_, cacheLast_);
   } else {
-    const lumen::ScriptArg values[] = {lumen::MakeScriptArg(start), lumen::MakeScriptArg(end)};
+    const lumen::ScriptArg values[] = {lumen::MakeScriptArg(cacheFirst_), lumen::MakeScriptArg(cacheLast_)};
     fettle::CallPageFunction(cacheDataHandler, nullptr, "ii", values, 2, true);
   }
 }
