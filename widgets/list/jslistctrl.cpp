@@ -327,13 +327,17 @@ bool SetSelected(CLuListCtrl& l, int row, bool) {
   return before;
 }
 
-// [n, r1, ..., rn], ascending.
+// [n, r1, ..., rn], ascending. The watchdog may stop a walk over a huge
+// selection (false: the script is being stopped).
 JSBool ListGetCurSel(JSContext* cx, JSObject* obj, unsigned, JS::Value*, JS::Value* rval) {
   CLuListCtrl* l = ListOf(obj);
   if (!l) return true;
   std::vector<int> values{0};
   if (HasWindow(*l))
-    for (int r = l->GetNextItem(-1, LVNI_SELECTED); r >= 0; r = l->GetNextItem(r, LVNI_SELECTED)) values.push_back(r);
+    for (int r = l->GetNextItem(-1, LVNI_SELECTED); r >= 0; r = l->GetNextItem(r, LVNI_SELECTED)) {
+      if (!Patient(cx, uint32_t(values.size()))) return false;
+      values.push_back(r);
+    }
   values[0] = int(values.size() - 1);
   ResultIntArray(cx, rval, values);
   return true;
@@ -345,12 +349,19 @@ void SelectAll(CLuListCtrl& l) {
 
 // Selected rows lose selection and focus, the others gain both (the focus
 // ends on the last of them, as row by row it would). Only the smaller side
-// is changed row by row: an owner-data list may have millions of rows.
-void InvertSelect(CLuListCtrl& l) {
+// is changed row by row: an owner-data list may have millions of rows. The
+// watchdog may stop the walk over a huge selection before anything changes.
+JSBool ListInvertSelect(JSContext* cx, JSObject* obj, unsigned, JS::Value*, JS::Value*) {
+  CLuListCtrl* lp = ListOf(obj);
+  if (!lp) return true;
+  CLuListCtrl& l = *lp;
   const int count = HasWindow(l) ? l.GetItemCount() : 0;
-  if (count <= 0) return;
+  if (count <= 0) return true;
   std::vector<int> selected;
-  for (int r = l.GetNextItem(-1, LVNI_SELECTED); r >= 0; r = l.GetNextItem(r, LVNI_SELECTED)) selected.push_back(r);
+  for (int r = l.GetNextItem(-1, LVNI_SELECTED); r >= 0; r = l.GetNextItem(r, LVNI_SELECTED)) {
+    if (!Patient(cx, uint32_t(selected.size()))) return false;
+    selected.push_back(r);
+  }
   int focus = count - 1;
   for (auto it = selected.rbegin(); it != selected.rend() && *it == focus; ++it) --focus;
   if (selected.size() * 2 <= std::size_t(count)) {
@@ -367,6 +378,7 @@ void InvertSelect(CLuListCtrl& l) {
   }
   if (focus >= 0) l.SetItemState(focus, LVIS_FOCUSED, LVIS_FOCUSED);
   else l.SetItemState(-1, 0, LVIS_FOCUSED);
+  return true;
 }
 
 void UnSelItem(CLuListCtrl& l, int row) {
@@ -589,7 +601,7 @@ const JSFunctionSpec kMethods[] = {
     M::Row<Exactly<DirectInt, DirectInt>, &SetColumnWidth>("SetColumnWidth", 0),
     M::Row<Exactly<DirectInt, DirectInt>, &MoveItem>("MoveItem", 0),
     M::Row<AtLeast<>, &SelectAll>("SelectAll", 0),
-    M::Row<AtLeast<>, &InvertSelect>("InvertSelect", 0),
+    fettle::Irregular<ListInvertSelect>("InvertSelect", 0),
     M::Row<Exactly<DirectInt>, &UnSelItem>("UnSelItem", 0),
     fettle::Irregular<ListUnSelItemAll>("UnSelItemAll", 0),
     M::Row<Exactly<DirectInt>, &IsSelected>("IsSel", 0),
