@@ -1,7 +1,5 @@
 // The drop target's one call into the engine: a page function given every
 // dropped path at once, as one array.
-#include <cstdio>
-
 #include "host/js/jsold.h"
 #include "widgets/kit/droptarget.h"
 
@@ -31,13 +29,8 @@ bool fettle::CallWithPathArray(const CString& name, const std::vector<CString>& 
       return false;
     }
   }
-  JS::RootedValueArray<1> args(cx);
-  args[0].setObject(*array);
-  JS::RootedValue result(cx);
-  if (!JS::Call(cx, global, fn, args, &result)) {
-    std::fprintf(stderr, "script: drop handler %s failed\n", platform::Utf16ToUtf8(n).c_str());
-    lumen::detail::ReportAndClear(cx);
-    return false;
-  }
-  return true;
+  // Through the script host's call, so the watchdog stops a handler that
+  // never returns and its errors are reported like any event's.
+  JSObject* arg = array;
+  return js->CallFunctionW(n.c_str(), nullptr, nullptr, u"o", arg);
 }

@@ -668,10 +668,9 @@ void CXListCtrl::OpenComboList(CDC* dc, int row, int column, const CRect& box) {
     const auto it = std::find(shown.begin(), shown.end(), cell->text);
     selected = it != shown.end() ? int(it - shown.begin()) : 0;
   }
-  if (!shown.empty()) {
-    list->listBox.SetCurSel(selected);
-    savedComboText = shown[std::size_t(selected)];
-  }
+  if (!shown.empty()) list->listBox.SetCurSel(selected);
+  // What Escape puts back: the selected item, or a text no item equals as it was.
+  savedComboText = cell->text;
   if (Alive(self) && comboList == list) list->ShowDropList(0);
 }
 

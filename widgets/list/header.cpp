@@ -66,6 +66,9 @@ void LuHeaderCtrl::ShowColumn(int column, bool show) {
     it.mask = HDI_WIDTH;
     if (!show) {
       if (!GetItem(c, &it)) return;
+      // Hidden already: its width of 0 must not replace the one kept.
+      const HiddenColumn e = HiddenEntry(c);
+      if (e.hidden && it.cxy == 0 && e.savedWidth > 0) return;
       hiddenColumns[c] = HiddenColumn{1, it.cxy};
       it.cxy = 0;
       SetItem(c, &it);

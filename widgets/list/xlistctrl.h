@@ -366,8 +366,5 @@ class CXListCtrl : public CListCtrl, public IRarDataSource {
   // deleted in between gets its own value or none.
   const CellRow* editRecords_ = nullptr;
   const CellRow* comboRecords_ = nullptr;
-  CString comboCommitText_;  // timer 3's value, taken at the commit message
-  bool comboCommitPending_ = false;
   std::vector<int> checkedCount_;  // per column, rows with check 1
-  int rowsWithRecords_ = 0;
 };

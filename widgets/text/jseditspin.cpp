@@ -1,5 +1,4 @@
 // The script class JSEditSpin and the call of its `onchange` handler.
-#include <cstdio>
 
 #include "host/js/jsold.h"
 #include "script/diaglog.h"
@@ -83,14 +82,11 @@ bool fettle::CallEditSpinChange(const CString& name, int proposed, int current, 
     lumen::detail::ReportAndClear(cx);
     return false;
   }
-  JS::RootedValueArray<1> args(cx);
-  args[0].setObject(*array);
+  // Through the script host's call, so the watchdog stops a handler that
+  // never returns and its errors are reported like any event's.
   JS::RootedValue result(cx);
-  if (!JS::Call(cx, global, fn, args, &result)) {
-    std::fprintf(stderr, "script: onchange handler %s failed\n", platform::Utf16ToUtf8(name.str()).c_str());
-    lumen::detail::ReportAndClear(cx);
-    return false;
-  }
+  JSObject* arg = array;
+  if (!js->CallFunctionW(n.c_str(), nullptr, result.address(), u"o", arg)) return false;
   if (result.isInt32()) {
     out = result.toInt32();
     return true;

@@ -4,8 +4,10 @@
 // none, and an owner that goes away in the middle of a drop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
+#include "host/js/javascript.h"
 #include "platform/window/dragdrop.h"
 #include "tests/support/widget_fixture.h"
 #include "widgets/containers/panel.h"
@@ -40,7 +42,8 @@ class Drops : public fettle::test::WidgetTest {
     ASSERT_TRUE(Eval("var got = [], arrays = [], selves = [];"
                      "function one(s) { got.push(s); selves.push(this === p); }"
                      "function all(a) { arrays.push(a); }"
-                     "function broken(a) { throw new Error('no'); }"));
+                     "function broken(a) { throw new Error('no'); }"
+                     "function spin(a) { for (;;) {} }"));
     p = Add<CLuPanel>({{u"id", u"p"}, {u"left", u"10"}, {u"top", u"10"}, {u"width", u"200"}, {u"height", u"100"},
                        {u"ondropfile", u"one"}});
     bare = Add<CLuPanel>({{u"id", u"bare"}, {u"left", u"220"}, {u"top", u"10"}, {u"width", u"100"},
@@ -73,11 +76,16 @@ TEST_F(Drops, ThreeFilesAreThreeCallsOrOneArray) {
   EXPECT_EQ(DropOn(p, Files(three)), DROPEFFECT_COPY);
   EXPECT_TRUE(Js("got.length === 3 && arrays.length === 1 && Array.isArray(arrays[0]) &&"
                  "arrays[0].join('|') === '/tmp/a.txt|/tmp/ä ö/b.txt|/tmp/日本/😀.txt'"));
-  // A new-style handler that is not there, or throws, takes nothing.
-  for (const char16_t* name : {u"missing", u"broken"}) {
+  // A new-style handler that is not there, throws, or never returns (the
+  // watchdog stops it) takes nothing.
+  CJavaScript* js = GetJavaScript();
+  const auto limit = js->TimeLimit();
+  js->SetTimeLimit(std::chrono::milliseconds(200));
+  for (const char16_t* name : {u"missing", u"broken", u"spin"}) {
     p->dropTarget->newStyleHandler = name;
     EXPECT_EQ(DropOn(p, Files(three)), DROPEFFECT_NONE);
   }
+  js->SetTimeLimit(limit);
   // Text still goes to the callback.
   p->dropTarget->newStyleHandler = u"all";
   auto text = std::make_shared<pw::DataObject>();

@@ -401,6 +401,86 @@ TEST_F(CellPaint, CheckImagesAndOwnerDataChecks) {
   EXPECT_EQ(shot.At(cell.left + 5 + 10, top + 4), kEven);
 }
 
+// Where the box or the check picture stands, and where text starts or ends,
+// by the column's format.
+TEST_F(CellPaint, BoxesAndTextsFollowTheColumnFormat) {
+  CheckColumnStyle style;
+  style.checkImage.Load(S(WritePicture("check-place.png", 20, 14, kRed, kGreen)).GetString());
+  ASSERT_TRUE(style.checkImage.IsValid());
+  struct Case {
+    const char* what;
+    int format;
+    bool image;
+    const char16_t* text;
+    int (*left)(const CRect& cell);  // the expected left edge of the box or the picture's half
+  } cases[] = {
+      {"left, no text", LVCFMT_LEFT, false, u"", [](const CRect& c) { return int(c.left) + 6; }},
+      {"centred, no text: the box centred", LVCFMT_CENTER, false, u"",
+       [](const CRect& c) { return int(c.left) + c.Width() / 2 - 9 + 1; }},
+      {"centred with text: the box stays", LVCFMT_CENTER, false, u"x", [](const CRect& c) { return int(c.left) + 6; }},
+      {"picture, left", LVCFMT_LEFT, true, u"", [](const CRect& c) { return int(c.left); }},
+      {"picture, right", LVCFMT_RIGHT, true, u"", [](const CRect& c) { return int(c.right) - 10; }},
+      {"picture, centred", LVCFMT_CENTER, true, u"", [](const CRect& c) { return int(c.left + c.right) / 2 - 5; }},
+  };
+  const int n = int(std::size(cases));
+  CXListCtrl* l = MakeList(CRect(4, 4, 464, 120), std::vector<int>(std::size_t(n + 1), 64));
+  l->InsertRow(0, u"r");
+  for (int i = 0; i < n; ++i) {
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT;
+    col.fmt = cases[i].format;
+    l->SetColumn(i + 1, &col);
+    CellData* cell = l->GetCellData(0, i + 1);
+    cell->kind = kCellCheck;
+    cell->check = 0;
+    cell->text = cases[i].text;
+    if (cases[i].image) cell->columnStyle = &style;
+  }
+  const Shot shot = Take(l);
+  for (int i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    const CRect cell = CellRect(l, 0, i + 1);
+    const int x = c.left(cell), top = (cell.top + cell.bottom) / 2 - 8;
+    if (c.image) {
+      EXPECT_EQ(shot.At(x, top + 7), kRed) << c.what << ": the unchecked half";
+      EXPECT_EQ(shot.At(x + 9, top + 7), kRed) << c.what;
+      EXPECT_EQ(shot.At(x - 1, top + 7), kEven) << c.what;
+      EXPECT_EQ(shot.At(x + 10, top + 7), kEven) << c.what << ": half the picture wide";
+    } else {
+      EXPECT_EQ(shot.At(x, top), GetSysColor(COLOR_BTNSHADOW)) << c.what << ": the sunken box";
+      EXPECT_EQ(shot.At(x - 1, top), kEven) << c.what;
+    }
+  }
+
+  // Text keeps 5 pixels from the edge it is aligned to.
+  struct TextCase {
+    int format;
+    int freeFrom, freeTo;  // columns of the cell, from its left, with no text
+    int inkFrom, inkTo;    // columns that hold some of it
+  } texts[] = {
+      {LVCFMT_LEFT, 0, 5, 5, 20},
+      {LVCFMT_RIGHT, 59, 64, 44, 59},
+  };
+  CXListCtrl* t = MakeList(CRect(4, 130, 264, 240), {64, 64, 64});
+  t->InsertRow(0, u"r");
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT;
+    col.fmt = texts[i].format;
+    t->SetColumn(i + 1, &col);
+    t->SetCellText(0, i + 1, u"WWWWWWWWWWWWWWWWWWWW");
+  }
+  const Shot ts = Take(t);
+  for (int i = 0; i < 2; ++i) {
+    const TextCase& c = texts[i];
+    const CRect cell = CellRect(t, 0, i + 1);
+    const CRect free(cell.left + c.freeFrom, cell.top, cell.left + c.freeTo, cell.bottom);
+    const CRect ink(cell.left + c.inkFrom, cell.top, cell.left + c.inkTo, cell.bottom);
+    EXPECT_EQ(ts.Count(free, kEven), free.Width() * free.Height()) << "format " << c.format;
+    EXPECT_LT(ts.Count(ink, kEven), ink.Width() * ink.Height()) << "format " << c.format;
+  }
+}
+
 // ---- Progress ------------------------------------------------------------------------------
 
 TEST_F(CellPaint, ProgressTextIsNeverAPrintfFormat) {

@@ -279,6 +279,11 @@ TEST_F(HeaderCtrl, HidingAndRestoringColumns) {
   header.ShowColumn(7, false);  // no such column
   EXPECT_EQ(header.hiddenColumns.count(7), 0u);
 
+  // Hiding a hidden column again keeps its width, alone or with the others below.
+  header.ShowColumn(2, false);
+  header.ShowColumn(2, false);
+  EXPECT_EQ(header.HiddenEntry(2).savedWidth, 80);
+
   // All of them, and back; the header paints afterwards.
   header.ShowColumn(-1, false);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(Width(c), 0) << c;

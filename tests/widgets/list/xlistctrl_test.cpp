@@ -482,11 +482,14 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
     const char* action;  // "return", "click", "escape", "keys-escape", "move", "delete"
     int expectRow;       // the row whose cell shows "three"; -1 none
     std::size_t messages;
+    const char* before = "one";  // the cell's text when the list opens
   } cases[] = {
       {"Return commits", "return", 2, 1},
       {"a click in the list commits", "click", 2, 1},
       {"Escape puts the text back", "escape", -1, 0},
+      {"Escape keeps a text no item equals", "escape", -1, 0, "own words"},
       {"Escape after keys puts it back too", "keys-escape", -1, 0},
+      {"Escape after keys keeps a text no item equals", "keys-escape", -1, 0, "own words"},
       {"keys in the list, then Return", "keys-return", 2, 1},
       {"a moved row gets its own value", "move", 0, 1},
       {"a deleted row's value is dropped", "delete", -1, 0},
@@ -498,6 +501,7 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       list->GetCellData(r, 2)->kind = kCellCombo;
       ASSERT_EQ(list->SetCellCombo(r, 2, 1, &choices, 5, 0), 1);
     }
+    list->SetCellText(2, 2, S(c.before));
     // Left of the arrow square: selects only.
     CRect cell;
     list->GetCellRect(2, 2, LVIR_BOUNDS, cell);
@@ -524,12 +528,12 @@ TEST_F(ListEngine, ComboCellsCommitCancelAndFollowTheirRow) {
       if (action == "keys-return") Key(VK_DOWN);
       Key(action == "keys-return" ? VK_RETURN : VK_ESCAPE);
       if (action == "keys-escape") {
-        EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+        EXPECT_EQ(U8(list->GetCellText(2, 2)), c.before) << c.what;
       }
       Wait(60);
     } else if (action == "escape") {
       ::SendMessageW(list->m_hWnd, XComboListVkEscapeMessage(), 0, 0);
-      EXPECT_EQ(U8(list->GetCellText(2, 2)), "one") << c.what;
+      EXPECT_EQ(U8(list->GetCellText(2, 2)), c.before) << c.what;
       Wait(60);
     } else {
       list->comboList->listBox.SetCurSel(2);

@@ -4,10 +4,12 @@
 // tip that the script shows for a while, and the page's veto.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "host/document/luwindow.h"
+#include "host/js/javascript.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/controls/updown/updown.h"
 #include "tests/support/widget_fixture.h"
@@ -307,6 +309,15 @@ TEST_F(EditSpinWidgets, ScriptVetoReplacesAndTipIsTimed) {
   EXPECT_EQ(t->GetPos(), 10);
   ASSERT_TRUE(Eval("x.SetValue(5)"));
   EXPECT_EQ(x->GetPos(), 5) << "a throwing handler leaves the value";
+  // A handler that never returns is stopped by the watchdog and leaves the value too.
+  ASSERT_TRUE(Eval("x.SetValue(1); function spin(a) { for (;;) {} }"));
+  x->m_strOnChange = u"spin";
+  CJavaScript* js = GetJavaScript();
+  const auto limit = js->TimeLimit();
+  js->SetTimeLimit(std::chrono::milliseconds(200));
+  x->ScriptSetValue(7);
+  js->SetTimeLimit(limit);
+  EXPECT_EQ(x->GetPos(), 7);
   // The temporary tip: the call returns at once, the timer puts the text back.
   ASSERT_TRUE(Eval("t.ShowToolTip(true, 'for now', 'Now')"));
   EXPECT_TRUE(Screen()->IsShown(t->Edit().BalloonTip()));
