@@ -6,16 +6,10 @@
 bool fettle::CallWithPathArray(const CString& name, const std::vector<CString>& paths) {
   CJavaScript* js = GetJavaScript();
   if (name.IsEmpty() || !js) return false;
-  JSContext* cx = js->GetJsContext();
-  JS::RootedObject global(cx, js->GetGlobalObject());
-  if (!global) return false;
+  // A name that is no function takes nothing.
   const std::u16string n = name.str();
-  JS::RootedValue fn(cx);
-  if (!JS_GetUCProperty(cx, global, n.data(), n.size(), &fn)) {
-    lumen::detail::ReportAndClear(cx);
-    return false;
-  }
-  if (!fn.isObject() || !JS::IsCallable(&fn.toObject())) return false;
+  if (!js->HasGlobal(n.c_str())) return false;
+  JSContext* cx = js->GetJsContext();
   JS::RootedObject array(cx, JS::NewArrayObject(cx, paths.size()));
   if (!array) {
     lumen::detail::ReportAndClear(cx);

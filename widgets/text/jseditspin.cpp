@@ -62,16 +62,9 @@ const JSFunctionSpec kMethods[] = {
 bool fettle::CallEditSpinChange(const CString& name, int proposed, int current, int& out) {
   CJavaScript* js = GetJavaScript();
   if (name.IsEmpty() || !js) return false;
-  JSContext* cx = js->GetJsContext();
-  JS::RootedObject global(cx, js->GetGlobalObject());
-  if (!global) return false;
   const std::u16string n = name.str();
-  JS::RootedValue fn(cx);
-  if (!JS_GetUCProperty(cx, global, n.data(), n.size(), &fn)) {
-    lumen::detail::ReportAndClear(cx);
-    return false;
-  }
-  if (!fn.isObject() || !JS::IsCallable(&fn.toObject())) return false;
+  if (!js->HasGlobal(n.c_str())) return false;
+  JSContext* cx = js->GetJsContext();
   JS::RootedValueArray<4> items(cx);
   items[0].setInt32(4);
   items[1].setNull();
