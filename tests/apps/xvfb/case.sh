@@ -194,6 +194,10 @@ case "$name" in
     other=$!
     await xdotool search --onlyvisible --name "Another window" >/dev/null || fail "no other window"
     owid=$(xdotool search --onlyvisible --name "Another window" | head -n 1)
+    # Without a window manager the other program takes the keyboard once its
+    # window is up, which deactivates ours; the user gives it back.
+    await_for 20 sh -c '[ "$(xdotool getwindowfocus)" = "$0" ]' "$owid"
+    xdotool windowfocus --sync "$wid"
     # The list opens below the box (10..160 x 10..32) without taking the keyboard:
     # its rows are 14 high, one pixel in.
     xdotool mousemove --window "$wid" 60 21 click 1
