@@ -281,8 +281,9 @@ gboolean CheckApplicationFocus(gpointer) {
 
 gboolean OnFocusOut(GtkWidget* window, GdkEventFocus*, gpointer) {
   if (g_im && gtk_widget_get_window(window) == g_imWindow) gtk_im_context_focus_out(g_im);
-  // Decided once the focus has settled: it may just move to another of ours.
-  if (!g_focusCheck) g_focusCheck = g_idle_add(CheckApplicationFocus, nullptr);
+  // Decided once the focus has settled: it may just move to another of ours,
+  // which a window manager may give it a moment later.
+  if (!g_focusCheck) g_focusCheck = g_timeout_add(100, CheckApplicationFocus, nullptr);
   return FALSE;
 }
 
