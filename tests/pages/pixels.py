@@ -10,6 +10,8 @@ import zlib
 
 def rows_of(path, last):
     data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + ": not a PNG")
     pos, idat, head = 8, b"", None
     while pos < len(data):
         (n,) = struct.unpack(">I", data[pos:pos + 4])
