@@ -208,7 +208,7 @@ JSBool ListDeleteItem(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* ar
   l->EndCellEdit();
   int row = 0;
   if (fettle::ArgDirectInt(argc, argv, 0, row)) {
-    if (row >= 0 && row < l->GetItemCount()) l->DeleteListRow(row);
+    if (row >= 0 && row < l->GetItemCount()) l->DeleteRow(row);
     return true;
   }
   if (!IsArray(cx, argv[0])) return true;
@@ -224,13 +224,13 @@ JSBool ListDeleteItem(JSContext* cx, JSObject* obj, unsigned argc, JS::Value* ar
   }
   std::sort(rows.begin(), rows.end(), std::greater<int>());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  for (int r : rows) l->DeleteListRow(r);
+  for (int r : rows) l->DeleteRow(r);
   return true;
 }
 
 void ClearItem(CLuListCtrl& l) {
   l.EndCellEdit();
-  l.DeleteAllListRows();
+  l.DeleteAllRows();
 }
 
 // (row, column), each 0 when missing.

@@ -97,7 +97,6 @@ CLuListCtrl::CLuListCtrl() { styleClass = u"listctrl"; }
 CLuListCtrl::~CLuListCtrl() {
   dropTarget_.reset();
   ClearCache();
-  ReleaseAllRowObjects();
   if (m_hWnd) DestroyWindow();
 }
 
@@ -358,7 +357,6 @@ int CLuListCtrl::RefreshLanguage() {
 void CLuListCtrl::OnDestroyList() {
   dropTarget_.reset();
   ClearCache();
-  ReleaseAllRowObjects();
   CXListCtrl::OnDestroy();
 }
 
@@ -581,16 +579,6 @@ JSObject* CLuListCtrl::GetRowObject(int row) const {
   if (!records || !records->attachment) return nullptr;
   return *static_cast<JSObject**>(records->attachment.get());
 }
-
-void CLuListCtrl::ReleaseAllRowObjects() {
-  if (!m_hWnd || IsOwnerData()) return;
-  for (int i = 0, n = GetItemCount(); i < n; ++i)
-    if (CellRow* records = GetRowRecords(i)) records->attachment.reset();
-}
-
-int CLuListCtrl::DeleteListRow(int row) { return DeleteRow(row); }
-
-void CLuListCtrl::DeleteAllListRows() { DeleteAllRows(); }
 
 // ---- The owner-data cache ------------------------------------------------------------------------
 

@@ -82,9 +82,6 @@ class CLuListCtrl : public fettle::WindowWidget<CXListCtrl> {
   bool SetRowObject(int row, JSObject* obj);
   JSObject* GetRowObject(int row) const;
   // A row's object lives in its records, so it goes whenever the row goes.
-  int DeleteListRow(int row);
-  void DeleteAllListRows();
-  void ReleaseAllRowObjects();
 
   // ---- Owner-data cache ----
   void SetCachedRow(int row, const CString& values);
